@@ -1,0 +1,103 @@
+#include "campaign/run_game.hpp"
+
+#include "campaign/new_campaign.hpp"
+#include "campaign/title.hpp"
+#include "encounters/encounter.hpp"
+#include "encounters/hail.hpp"
+#include "savegame/save_game.hpp"
+#include "upkeep/shop.hpp"
+#include "upkeep/status.hpp"
+
+namespace {
+
+constexpr int kExperiencePerLevel = 150;
+
+bool WantsToLoad(Game& game) {
+  game.Io.SetTextColour(2);
+  game.Io.WriteText("Do you wish to load a saved game? ");
+  game.State.LastKey = game.Io.GetKey();
+  game.Io.WriteLine();
+  return game.State.LastKey == 'Y' || game.State.LastKey == 'y';
+}
+
+// A load that cannot be used asks the question again under its message, so a mistyped
+// name never starts a campaign of zeros.
+void StartOrResumeCampaign(Game& game) {
+  for (;;) {
+    if (!WantsToLoad(game)) {
+      StartNewCampaign(game);
+      PlayBriefing(game);
+      return;
+    }
+    LoadGame(game);
+    if (game.State.CodeRejected) EndProgram(game);
+    if (!game.State.LoadFailed) return;
+  }
+}
+
+std::int16_t NextLevelThreshold(const GameState& state) {
+  return Wrap16((state.Level + 1) * kExperiencePerLevel);
+}
+
+void PlayTurn(Game& game) {
+  auto& io = game.Io;
+  io.ClearScreen();
+  io.SetTextColour(14);
+  ShowStatus(game);
+  io.SetTextColour(14);
+  io.WriteLine();
+  if (game.State.Level > 0) RunShop(game);
+  io.WriteLine();
+  io.SetTextColour(14);
+  GenerateEncounter(game);
+  io.SetTextColour(14);
+  HailDialogue(game);
+}
+
+}  // namespace
+
+void RunGame(Game& game) {
+  game.State.CodeRejected = false;
+  game.State.QuitRequested = false;
+  SeedRandomFromClock(game.Random);
+  game.Io.ClearScreen();
+  ShowTitle(game);
+  game.Io.ClearScreen();
+  StartOrResumeCampaign(game);
+  CampaignLoop(game);
+  EndProgram(game);
+}
+
+void CampaignLoop(Game& game) {
+  for (;;) {
+    PlayTurn(game);
+    if (game.State.QuitRequested || game.State.PlayerDestroyed) return;
+    if (game.State.Experience > NextLevelThreshold(game.State)) LevelUp(game);
+  }
+}
+
+void LevelUp(Game& game) {
+  auto& io = game.Io;
+  auto& s = game.State;
+  io.SetTextColour(14);
+  io.WriteLine("You have just gained a level.");
+  io.WriteText("You are now on level ");
+  io.WriteLine(Wrap16(s.Level + 1));
+  s.Level = Wrap16(s.Level + 1);
+  // The charge is for the new level, 150 more than the threshold just passed.
+  s.Experience = Wrap16(s.Experience - NextLevelThreshold(s));
+  const int growth = Wrap16(s.Level + 1) * Wrap16(s.Level + 1);
+  const std::uint16_t shieldLoss = RandomBelow(game, s.MaxShields);
+  s.MaxShields = Wrap16(20LL * growth + s.MaxShields - shieldLoss);
+  s.Shields = s.MaxShields;
+  const std::uint16_t weaponGain = RandomBelow(game, 10);
+  s.WeaponLevel = Wrap16(s.WeaponLevel / 2 + s.WeaponLevel + weaponGain + growth);
+  s.Torpedoes = Wrap16(s.Torpedoes + 4);
+  s.LastKey = io.GetKey();
+}
+
+void EndProgram(Game& game) {
+  game.Io.ClearScreen();
+  game.Io.SetTextColour(15);
+  game.Io.EndRun(0);
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The console every dialogue goes through: nine operations over the 80x25 screen model.
+// The game never knows which device is behind it: the real terminal or the test console.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/screen.hpp"
+
+// One key as a device delivers it: a byte, or an extended key with its scan code.
+struct KeyEvent {
+  bool Extended = false;
+  std::uint8_t Code = 0;
+};
+
+// What a device fills in. Show runs before every wait, so output is seen before it.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+  // Waits for the next key; the screen is already shown.
+  virtual KeyEvent WaitForKey() = 0;
+  // Brings the screen to the device; cheap when nothing changed.
+  virtual void Show(const Screen& screen) = 0;
+  virtual void Delay(int milliseconds) = 0;
+  virtual void ToneOn(int hertz) = 0;
+  virtual void ToneOff() = 0;
+  // Ends the run with the status; never returns.
+  [[noreturn]] virtual void EndRun(int status) = 0;
+};
+
+class Console {
+ public:
+  explicit Console(ConsoleDevice& device) : device_(device) {}
+
+  void ClearScreen() { screen_.Clear(); }
+  void SetTextColour(int colour) { screen_.SetColour(static_cast<std::uint8_t>(colour & 15)); }
+  void WriteText(std::string_view text);
+  void WriteText(char character) { screen_.Put(static_cast<std::uint8_t>(character)); }
+  void WriteText(std::int16_t number);
+  void WriteLine() { screen_.NewLine(); }
+  template <typename Item>
+  void WriteLine(const Item& item) {
+    WriteText(item);
+    screen_.NewLine();
+  }
+  // One byte, without echo; an extended key gives 0 and its scan code at the next call.
+  std::uint8_t GetKey();
+  // An echoed line of at most 126 characters, returned cut to the limit.
+  std::string ReadLine(std::size_t limit);
+  void DelayMs(int milliseconds);
+  void ToneOn(int hertz) { device_.ToneOn(hertz); }
+  void ToneOff() { device_.ToneOff(); }
+
+  // Ends the run through the device (the terminal exits; the test console unwinds).
+  [[noreturn]] void EndRun(int status);
+
+  const Screen& View() const { return screen_; }
+
+  static constexpr std::size_t LineEditorCapacity = 126;
+
+ private:
+  KeyEvent NextKey();
+
+  ConsoleDevice& device_;
+  Screen screen_;
+  bool scanCodeWaiting_ = false;
+  std::uint8_t waitingScanCode_ = 0;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// Code page 437: the glyph of every byte, and the way back for typed characters.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+// The Unicode character that shows each byte; byte 0 shows as a blank.
+extern const std::array<char32_t, 256> Cp437GlyphTable;
+
+// A plain ASCII stand-in for each byte, for terminals without UTF-8.
+extern const std::array<char, 256> Cp437AsciiTable;
+
+// The byte from 128 to 255 that shows a typed character, if code page 437 has it.
+std::optional<std::uint8_t> Cp437FromUnicode(char32_t character);

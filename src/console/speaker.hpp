@@ -1,0 +1,18 @@
+#pragma once
+// The PC speaker: a steady tone on and off. The real terminal plays it where a sound device
+// exists; everywhere else it is silent.
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void ToneOn(int hertz) = 0;
+  virtual void ToneOff() = 0;
+  // Lets queued sound finish and releases the device, waiting only briefly.
+  virtual void Shutdown() {}
+};
+
+class SilentSpeaker final : public Speaker {
+ public:
+  void ToneOn(int) override {}
+  void ToneOff() override {}
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Signals for the real terminal. The handlers only note what arrived and wake the waiting
+// read through a pipe; the terminal acts on them from ordinary code.
+
+#include <termios.h>
+
+namespace terminal_signals {
+
+// Installs the handlers and remembers the terminal's settings for a crash. Call once,
+// before curses starts, so that curses leaves these signals to us.
+void Install(const termios& original, const char* restoreSequence);
+// Read end of the wake-up pipe: readable whenever a signal has arrived.
+int WakeFd();
+void DrainWake();
+
+// Each returns what arrived since the last call and clears it.
+int TakeEndingSignal();  // SIGINT, SIGTERM, SIGHUP or SIGQUIT, or 0
+bool TakeStop();         // Ctrl-Z
+bool TakeContinue();     // resumed after a stop
+bool TakeResize();
+
+// Ends the process by the signal's default action, after the terminal has been restored.
+[[noreturn]] void DieBy(int signal);
+// Suspends the process as Ctrl-Z would; returns when it is continued.
+void SuspendSelf();
+
+}  // namespace terminal_signals

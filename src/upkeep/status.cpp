@@ -1,0 +1,4 @@
+#include "upkeep/status.hpp"
+
+// Placeholder until the status report is written.
+void ShowStatus(Game&) {}

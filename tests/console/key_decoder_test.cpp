@@ -1,0 +1,109 @@
+#include "console/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Keys as GetKey would deliver them: an extended key as 0 and its scan code.
+std::vector<int> Decode(const std::string& bytes, bool timeoutAtEnd = true, bool utf8 = true) {
+  KeyDecoder decoder(utf8);
+  std::vector<KeyEvent> keys;
+  for (const char c : bytes) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+  if (timeoutAtEnd) decoder.Timeout(keys);
+  std::vector<int> codes;
+  for (const auto& key : keys) {
+    if (key.Extended) codes.push_back(0);
+    codes.push_back(key.Code);
+  }
+  return codes;
+}
+
+struct Case {
+  const char* Name;
+  std::string Bytes;
+  std::vector<int> Keys;
+};
+
+TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
+  const std::vector<Case> cases = {
+      {"letters and digits", "aZ9", {'a', 'Z', '9'}},
+      {"enter", "\r", {13}},
+      {"ctrl-j stays a control key", "\n", {10}},
+      {"delete key byte is backspace", "\x7f", {8}},
+      {"ctrl-h is backspace", "\b", {8}},
+      {"tab", "\t", {9}},
+      {"ctrl-s and ctrl-q", "\x13\x11", {19, 17}},
+      {"ctrl-@ as a PC keyboard gives it", std::string(1, '\0'), {0, 3}},
+      {"up down right left", "\x1b[A\x1b[B\x1b[C\x1b[D", {0, 72, 0, 80, 0, 77, 0, 75}},
+      {"application cursor keys", "\x1bOA\x1bOD", {0, 72, 0, 75}},
+      {"home and end, three forms", "\x1b[H\x1b[1~\x1bOH\x1b[F\x1b[4~\x1bOF\x1b[7~\x1b[8~",
+       {0, 71, 0, 71, 0, 71, 0, 79, 0, 79, 0, 79, 0, 71, 0, 79}},
+      {"insert delete pgup pgdn", "\x1b[2~\x1b[3~\x1b[5~\x1b[6~", {0, 82, 0, 83, 0, 73, 0, 81}},
+      {"F1-F4 by SS3", "\x1bOP\x1bOQ\x1bOR\x1bOS", {0, 59, 0, 60, 0, 61, 0, 62}},
+      {"F1-F5 by tilde", "\x1b[11~\x1b[12~\x1b[13~\x1b[14~\x1b[15~", {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+      {"F6-F12", "\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~\x1b[23~\x1b[24~",
+       {0, 64, 0, 65, 0, 66, 0, 67, 0, 68, 0, 133, 0, 134}},
+      {"linux console F1-F5", "\x1b[[A\x1b[[B\x1b[[E", {0, 59, 0, 60, 0, 63}},
+      {"shift ctrl alt F1", "\x1b[1;2P\x1b[1;5P\x1b[1;3P", {0, 84, 0, 94, 0, 104}},
+      {"shift ctrl alt F10", "\x1b[21;2~\x1b[21;5~\x1b[21;3~", {0, 93, 0, 103, 0, 113}},
+      {"modified F11 and F12", "\x1b[23;2~\x1b[24;5~\x1b[23;3~\x1b[24;3~", {0, 135, 0, 138, 0, 139, 0, 140}},
+      {"ctrl and alt cursor keys", "\x1b[1;5A\x1b[1;3B\x1b[1;5D\x1b[1;3C", {0, 141, 0, 160, 0, 115, 0, 157}},
+      {"shifted cursor keys are plain", "\x1b[1;2A\x1b[1;2H", {0, 72, 0, 71}},
+      {"ctrl and alt editing keys", "\x1b[2;5~\x1b[3;3~\x1b[5;5~\x1b[6;3~\x1b[1;5H\x1b[1;3F",
+       {0, 146, 0, 163, 0, 132, 0, 161, 0, 119, 0, 159}},
+      {"ctrl-alt counts as ctrl", "\x1b[1;7A", {0, 141}},
+      {"SS3 with a modifier", "\x1bO5P", {0, 94}},
+      {"shift-tab", "\x1b[Z", {0, 15}},
+      {"keypad enter", "\x1bOM", {13}},
+      {"alt letters and digits", "\x1bq\x1b" "A\x1bm\x1b" "1\x1b" "0", {0, 16, 0, 30, 0, 50, 0, 120, 0, 129}},
+      {"alt with punctuation is Esc and the key", "\x1b!", {27, '!'}},
+      {"lone escape after the wait", "\x1b", {27}},
+      {"two escapes", "\x1b\x1b", {27, 27}},
+      {"escape then an arrow", "\x1b\x1b[A", {27, 0, 72}},
+      {"unknown CSI swallowed whole", "\x1b[99~x\x1b[5;5;5qy", {'x', 'y'}},
+      {"mouse and focus reports swallowed", "\x1b[<0;10;5M\x1b[I\x1b[Oz", {'z'}},
+      {"private CSI swallowed", "\x1b[?1;2cz", {'z'}},
+      {"overlong CSI swallowed to its end", "\x1b[" + std::string(40, '1') + "~k", {'k'}},
+      {"broken CSI dropped, text after it kept", "\x1b[1\rk", {'k'}},
+      {"escape inside a broken CSI starts afresh", "\x1b[1\x1b[B", {0, 80}},
+      {"unfinished CSI at the wait is dropped", "\x1b[1;5", {}},
+      {"unknown SS3 swallowed", "\x1bOzk", {'k'}},
+      {"utf-8 to code page 437", "\xc3\xa9\xc3\xab\xc2\xa3\xe2\x94\x80", {130, 137, 156, 196}},
+      {"utf-8 without a glyph is ignored", "\xe2\x82\xac\xf0\x9f\x98\x80k", {'k'}},
+      {"invalid utf-8 dropped", "\xff\x80\xc3k\xe2\x94", {'k'}},
+      {"overlong utf-8 dropped", "\xc0\xaf\xe0\x80\xaf!", {'!'}},
+      {"surrogates dropped", "\xed\xa0\x80!", {'!'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Decode(c.Bytes), c.Keys);
+  }
+}
+
+TEST(KeyDecoder, ASequenceSplitAcrossReadsStillDecodes) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  for (const char c : std::string("\x1b[2")) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+  EXPECT_TRUE(keys.empty());
+  EXPECT_TRUE(decoder.Waiting());
+  decoder.Feed('4', keys);
+  decoder.Feed('~', keys);
+  ASSERT_EQ(keys.size(), 1U);
+  EXPECT_TRUE(keys[0].Extended);
+  EXPECT_EQ(keys[0].Code, 134);
+  EXPECT_FALSE(decoder.Waiting());
+}
+
+TEST(KeyDecoder, AnEscapeWaitsForTheRestOfItsSequence) {
+  EXPECT_EQ(Decode("\x1b", false), (std::vector<int>{}));
+  EXPECT_EQ(Decode("\xc3", false), (std::vector<int>{}));
+}
+
+TEST(KeyDecoder, WithoutUtf8HighBytesAreIgnored) {
+  EXPECT_EQ(Decode("\xc3\xa9k", true, false), (std::vector<int>{'k'}));
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+// A fresh game on the test console, for one test.
+
+#include <functional>
+
+#include "campaign/game.hpp"
+#include "support/scripted_random.hpp"
+#include "support/test_console.hpp"
+
+struct TestGame {
+  TestDevice Device;
+  Console Io{Device};
+  ScriptedRandom Random;
+  Game Play{Io, Random};
+
+  GameState& State() { return Play.State; }
+  const Screen& View() const { return Io.View(); }
+  void Keys(std::string_view bytes) { Device.AddKeys(bytes); }
+};
+
+// Runs a step that ends the run; gives the exit status, or -1 when it returned instead.
+inline int RunToEnd(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const RunEnded& ended) {
+    return ended.Status;
+  }
+  return -1;
+}
