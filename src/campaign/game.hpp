@@ -15,4 +15,6 @@ struct Game {
 };
 
 // A draw from the run's generator, n read as an unsigned 16-bit number.
-inline std::uint16_t RandomBelow(Game& game, long long n) { return RandomBelow(game.Random, n); }
+inline std::uint16_t RandomBelow(Game& game, long long n) {
+  return RandomBelow(game.Random, n);
+}

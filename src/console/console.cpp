@@ -13,7 +13,9 @@ void Console::WriteText(std::string_view text) {
   for (const char c : text) screen_.Put(static_cast<std::uint8_t>(c));
 }
 
-void Console::WriteText(std::int16_t number) { WriteText(std::string_view(DecimalText(number))); }
+void Console::WriteText(std::int16_t number) {
+  WriteText(std::string_view(DecimalText(number)));
+}
 
 KeyEvent Console::NextKey() {
   device_.Show(screen_);

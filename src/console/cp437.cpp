@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+// clang-format off
 const std::array<char32_t, 256> Cp437GlyphTable = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -55,6 +56,8 @@ const std::array<char, 256> Cp437AsciiTable = {
     '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?',
     '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', '?', 'n', '?', '?', ' ',
 };
+
+// clang-format on
 
 std::optional<std::uint8_t> Cp437FromUnicode(char32_t character) {
   const auto* upper = Cp437GlyphTable.begin() + 128;

@@ -37,7 +37,7 @@ constexpr ScanCodes FunctionKey(int number) {
 // Alt with a letter or digit gives that key's scan code.
 std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
   static constexpr std::array<std::uint8_t, 26> kLetters = {
-      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
+      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,   // A-M
       49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};  // N-Z
   if (byte >= 'a' && byte <= 'z') return kLetters[static_cast<std::size_t>(byte - 'a')];
   if (byte >= 'A' && byte <= 'Z') return kLetters[static_cast<std::size_t>(byte - 'A')];
@@ -46,8 +46,12 @@ std::optional<std::uint8_t> AltScanCode(std::uint8_t byte) {
   return std::nullopt;
 }
 
-KeyEvent Extended(std::uint8_t scanCode) { return KeyEvent{true, scanCode}; }
-KeyEvent Plain(std::uint8_t byte) { return KeyEvent{false, byte}; }
+KeyEvent Extended(std::uint8_t scanCode) {
+  return KeyEvent{true, scanCode};
+}
+KeyEvent Plain(std::uint8_t byte) {
+  return KeyEvent{false, byte};
+}
 
 // xterm's modifier parameter m: m - 1 holds shift 1, alt 2 and ctrl 4.
 std::uint8_t WithModifier(const ScanCodes& codes, int modifier) {
@@ -74,54 +78,100 @@ std::array<int, 2> ParametersOf(const std::string& text) {
 
 std::optional<ScanCodes> TildeKey(int number) {
   switch (number) {
-    case 1: case 7: return kHome;
-    case 2: return kInsert;
-    case 3: return kDelete;
-    case 4: case 8: return kEnd;
-    case 5: return kPageUp;
-    case 6: return kPageDown;
-    case 11: case 12: case 13: case 14: case 15: return FunctionKey(number - 10);
-    case 17: case 18: case 19: case 20: case 21: return FunctionKey(number - 11);
-    case 23: return FunctionKey(11);
-    case 24: return FunctionKey(12);
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kInsert;
+    case 3:
+      return kDelete;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPageUp;
+    case 6:
+      return kPageDown;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return FunctionKey(number - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return FunctionKey(number - 11);
+    case 23:
+      return FunctionKey(11);
+    case 24:
+      return FunctionKey(12);
+    default:
+      return std::nullopt;
   }
 }
 
 // The keys that CSI and SS3 sequences end with a letter for.
 std::optional<ScanCodes> LetterKey(std::uint8_t final) {
   switch (final) {
-    case 'A': return kUp;
-    case 'B': return kDown;
-    case 'C': return kRight;
-    case 'D': return kLeft;
-    case 'H': return kHome;
-    case 'F': return kEnd;
-    case 'P': return FunctionKey(1);
-    case 'Q': return FunctionKey(2);
-    case 'R': return FunctionKey(3);
-    case 'S': return FunctionKey(4);
-    default: return std::nullopt;
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'P':
+      return FunctionKey(1);
+    case 'Q':
+      return FunctionKey(2);
+    case 'R':
+      return FunctionKey(3);
+    case 'S':
+      return FunctionKey(4);
+    default:
+      return std::nullopt;
   }
 }
 
-bool IsParameterByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
-bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+bool IsParameterByte(std::uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x3F;
+}
+bool IsFinalByte(std::uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
+}
 
 }  // namespace
 
 void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& keys) {
   switch (state_) {
-    case State::Ground: FeedGround(byte, keys); break;
-    case State::Escape: FeedEscape(byte, keys); break;
-    case State::Csi: FeedCsi(byte, keys); break;
+    case State::Ground:
+      FeedGround(byte, keys);
+      break;
+    case State::Escape:
+      FeedEscape(byte, keys);
+      break;
+    case State::Csi:
+      FeedCsi(byte, keys);
+      break;
     case State::LinuxFunction:
       // The Linux console's F1-F5: ESC [ [ A to ESC [ [ E.
       state_ = State::Ground;
       if (byte >= 'A' && byte <= 'E') keys.push_back(Extended(FunctionKey(byte - 'A' + 1).Plain));
       break;
-    case State::Ss3: FeedSs3(byte, keys); break;
-    case State::Utf8: FeedUtf8(byte, keys); break;
+    case State::Ss3:
+      FeedSs3(byte, keys);
+      break;
+    case State::Utf8:
+      FeedUtf8(byte, keys);
+      break;
     case State::Swallow:
       if (byte == kEscape) {
         state_ = State::Escape;
@@ -222,7 +272,8 @@ void KeyDecoder::FinishCsi(std::uint8_t final, std::vector<KeyEvent>& keys) {
   if (privateForm) return;  // mouse reports, focus events and the like are no keys
   const auto [first, modifier] = ParametersOf(parameters_);
   if (final == '~') {
-    if (const auto codes = TildeKey(first)) keys.push_back(Extended(WithModifier(*codes, modifier)));
+    if (const auto codes = TildeKey(first))
+      keys.push_back(Extended(WithModifier(*codes, modifier)));
   } else if (final == 'Z') {
     keys.push_back(Extended(15));  // Shift-Tab
   } else if (const auto codes = LetterKey(final)) {

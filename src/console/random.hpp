@@ -33,4 +33,6 @@ inline std::uint16_t RandomBelow(RandomSource& random, long long n) {
   return random.Below(static_cast<std::uint16_t>(n & 0xFFFF));
 }
 
-inline void SeedRandomFromClock(RandomSource& random) { random.Seed(TimeOfDaySeed()); }
+inline void SeedRandomFromClock(RandomSource& random) {
+  random.Seed(TimeOfDaySeed());
+}

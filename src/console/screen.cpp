@@ -53,11 +53,14 @@ void Screen::ScrollUp() {
   std::fill(cells_.end() - Columns, cells_.end(), Cell{' ', colour_});
 }
 
-const Cell& Screen::At(int row, int column) const { return cells_[IndexOf(row, column)]; }
+const Cell& Screen::At(int row, int column) const {
+  return cells_[IndexOf(row, column)];
+}
 
 std::string Screen::RowText(int row) const {
   std::string text;
   text.reserve(Columns);
-  for (int column = 0; column < Columns; ++column) text.push_back(static_cast<char>(At(row, column).Glyph));
+  for (int column = 0; column < Columns; ++column)
+    text.push_back(static_cast<char>(At(row, column).Glyph));
   return text;
 }

@@ -6,8 +6,8 @@
 #include <string>
 
 struct Cell {
-  std::uint8_t Glyph = ' ';   // a byte of code page 437
-  std::uint8_t Colour = 7;    // foreground, 0 to 15; the background is always black
+  std::uint8_t Glyph = ' ';  // a byte of code page 437
+  std::uint8_t Colour = 7;   // foreground, 0 to 15; the background is always black
   bool operator==(const Cell&) const = default;
 };
 
@@ -41,7 +41,7 @@ class Screen {
  private:
   void ScrollUp();
 
-  std::array<Cell, static_cast<std::size_t>(Columns * Rows)> cells_{};
+  std::array<Cell, static_cast<std::size_t>(Columns* Rows)> cells_{};
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   std::uint8_t colour_ = 7;

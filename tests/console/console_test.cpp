@@ -92,9 +92,9 @@ TEST_F(ConsoleFixture, DelaysAndTonesAreRecordedOnTheVirtualClock) {
   console.DelayMs(500);
   using Kind = DeviceEvent::Kind;
   EXPECT_EQ(device.Events(), (std::vector<DeviceEvent>{{Kind::ToneOn, 300, 0},
-                                                      {Kind::Delay, 30, 0},
-                                                      {Kind::ToneOff, 0, 30},
-                                                      {Kind::Delay, 500, 30}}));
+                                                       {Kind::Delay, 30, 0},
+                                                       {Kind::ToneOff, 0, 30},
+                                                       {Kind::Delay, 500, 30}}));
   EXPECT_EQ(device.NowMs(), 530);
 }
 

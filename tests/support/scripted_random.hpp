@@ -20,7 +20,8 @@ class ScriptedRandom final : public RandomSource {
     if (values_.empty()) throw std::logic_error("the scripted generator ran out of values");
     const std::uint16_t value = values_.front();
     values_.pop_front();
-    if (n == 0 ? value != 0 : value >= n) throw std::logic_error("a scripted value is out of range");
+    if (n == 0 ? value != 0 : value >= n)
+      throw std::logic_error("a scripted value is out of range");
     return value;
   }
 

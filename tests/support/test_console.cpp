@@ -24,11 +24,17 @@ void TestDevice::Delay(int milliseconds) {
   nowMs_ += milliseconds;
 }
 
-void TestDevice::ToneOn(int hertz) { events_.push_back({DeviceEvent::Kind::ToneOn, hertz, nowMs_}); }
+void TestDevice::ToneOn(int hertz) {
+  events_.push_back({DeviceEvent::Kind::ToneOn, hertz, nowMs_});
+}
 
-void TestDevice::ToneOff() { events_.push_back({DeviceEvent::Kind::ToneOff, 0, nowMs_}); }
+void TestDevice::ToneOff() {
+  events_.push_back({DeviceEvent::Kind::ToneOff, 0, nowMs_});
+}
 
-void TestDevice::EndRun(int status) { throw RunEnded{status}; }
+void TestDevice::EndRun(int status) {
+  throw RunEnded{status};
+}
 
 std::string RowTrimmed(const Screen& screen, int row) {
   std::string text = screen.RowText(row);

@@ -23,8 +23,8 @@ struct RunEnded {
 
 struct DeviceEvent {
   enum class Kind { Delay, ToneOn, ToneOff } What;
-  int Value = 0;            // milliseconds or hertz
-  long long AtMs = 0;       // virtual time at which it happened
+  int Value = 0;       // milliseconds or hertz
+  long long AtMs = 0;  // virtual time at which it happened
   bool operator==(const DeviceEvent&) const = default;
 };
 

@@ -31,9 +31,15 @@ void Wake() {
 void OnSignal(int signal) {
   const int savedErrno = errno;
   switch (signal) {
-    case SIGTSTP: stopRequested = 1; break;
-    case SIGCONT: continued = 1; break;
-    case SIGWINCH: resized = 1; break;
+    case SIGTSTP:
+      stopRequested = 1;
+      break;
+    case SIGCONT:
+      continued = 1;
+      break;
+    case SIGWINCH:
+      resized = 1;
+      break;
     default:
       if (endingSignal == 0) endingSignal = signal;
       break;
@@ -86,7 +92,9 @@ void Install(const termios& original, const char* restoreSequence) {
   std::signal(SIGXFSZ, SIG_IGN);  // a file-size limit fails the write instead of ending the game
 }
 
-int WakeFd() { return wakePipe[0]; }
+int WakeFd() {
+  return wakePipe[0];
+}
 
 void DrainWake() {
   std::array<char, 64> buffer{};
@@ -100,9 +108,15 @@ int TakeEndingSignal() {
   return signal;
 }
 
-bool TakeStop() { return Take(stopRequested); }
-bool TakeContinue() { return Take(continued); }
-bool TakeResize() { return Take(resized); }
+bool TakeStop() {
+  return Take(stopRequested);
+}
+bool TakeContinue() {
+  return Take(continued);
+}
+bool TakeResize() {
+  return Take(resized);
+}
 
 void DieBy(int signal) {
   std::signal(signal, SIG_DFL);

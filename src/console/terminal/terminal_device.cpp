@@ -22,11 +22,12 @@ namespace {
 termios originalTermios{};
 
 // The standard text colours as palette entries of a 256-colour terminal.
-constexpr std::array<short, 16> kColours256 = {16,  19,  34,  37,  124, 127, 130, 248,
-                                               240, 63,  83,  87,  203, 207, 227, 231};
+constexpr std::array<short, 16> kColours256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                               240, 63, 83, 87, 203, 207, 227, 231};
 constexpr short kBackground256 = 16;
 // The same colours as ANSI colours 0-15 (the text palette orders red and blue the other way).
-constexpr std::array<short, 16> kColoursAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+constexpr std::array<short, 16> kColoursAnsi = {0, 4,  2,  6,  1, 5,  3,  7,
+                                                8, 12, 10, 14, 9, 13, 11, 15};
 
 std::vector<std::string> WrapWords(const std::string& text, int width) {
   std::vector<std::string> wrapped;
@@ -91,7 +92,9 @@ TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8)
   MeasureTerminal();
 }
 
-TerminalDevice::~TerminalDevice() { Restore(); }
+TerminalDevice::~TerminalDevice() {
+  Restore();
+}
 
 void TerminalDevice::SetUpColours() {
   for (std::size_t i = 0; i < 16; ++i) colourAttributes_[i] = A_NORMAL;
@@ -186,8 +189,8 @@ void TerminalDevice::DrawTooSmall() {
   erase();
   const std::string message =
       "Please make the terminal at least 80 columns by 24 lines; 25 lines show the whole screen. "
-      "It is now " + std::to_string(columns_) + " by " + std::to_string(rows_) +
-      ". Press Ctrl-C to quit.";
+      "It is now " +
+      std::to_string(columns_) + " by " + std::to_string(rows_) + ". Press Ctrl-C to quit.";
   int row = 0;
   for (const auto& line : WrapWords(message, std::max(columns_, 1))) {
     if (row >= rows_) break;

@@ -49,7 +49,7 @@ class TerminalDevice final : public ConsoleDevice {
   std::deque<KeyEvent> keys_;
   const Screen* screen_ = nullptr;
   std::uint64_t drawnVersion_ = 0;
-  std::array<Cell, static_cast<std::size_t>(Screen::Columns * Screen::Rows)> drawnCells_{};
+  std::array<Cell, static_cast<std::size_t>(Screen::Columns* Screen::Rows)> drawnCells_{};
   int drawnFirstRow_ = -1;
   int rows_ = 0;
   int columns_ = 0;

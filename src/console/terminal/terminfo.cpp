@@ -19,4 +19,6 @@ std::string CrashRestoreSequence() {
   return sequence;
 }
 
-bool TerminalCanAddressCursor() { return Capability("cup") != nullptr; }
+bool TerminalCanAddressCursor() {
+  return Capability("cup") != nullptr;
+}

@@ -1,0 +1,105 @@
+#!/usr/bin/env python3
+"""Whole-program figures for crisis under a pseudo-terminal of 80x25:
+
+  - time from exec until the title prompt is on the screen (median over the runs)
+  - bytes sent to the terminal until then
+  - peak memory (maximum resident set)
+  - CPU time used while waiting 3 s for a key at the title (clock ticks)
+
+usage: whole_program.py [--runs N] [--idle SECONDS] [BINARY]
+"""
+
+import argparse
+import fcntl
+import os
+import pty
+import re
+import select
+import signal
+import statistics
+import struct
+import sys
+import termios
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DEFAULT_BINARY = os.path.join(os.path.dirname(HERE), "build", "test", "crisis")
+PROMPT = b"Pressanykeytocontinue"
+ESCAPES = re.compile(rb"\x1b(\[[0-9;?]*[ -/]*[@-~]|[()][0-9A-Za-z]|[=>78MDEHc])")
+
+
+def cpu_ticks(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def visible(data):
+    return re.sub(rb"\s+", b"", ESCAPES.sub(b"", data))
+
+
+def one_run(binary, idle_seconds, env):
+    started = time.perf_counter()
+    pid, master = pty.fork()
+    if pid == 0:
+        os.execve(binary, [binary], env)
+    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+    output = b""
+    shown_at = None
+    deadline = started + 10
+    while shown_at is None and time.perf_counter() < deadline:
+        ready, _, _ = select.select([master], [], [], 0.5)
+        if ready:
+            chunk = os.read(master, 65536)
+            if not chunk:
+                break
+            output += chunk
+            if PROMPT in visible(output):
+                shown_at = time.perf_counter()
+    if shown_at is None:
+        os.kill(pid, signal.SIGKILL)
+        raise RuntimeError("the title prompt never appeared")
+    bytes_until_prompt = len(output)
+    idle_ticks = None
+    if idle_seconds > 0:
+        time.sleep(0.2)  # let the last drawing settle
+        before = cpu_ticks(pid)
+        end = time.perf_counter() + idle_seconds
+        while time.perf_counter() < end:  # keep reading so the terminal never blocks the game
+            ready, _, _ = select.select([master], [], [], max(0.0, end - time.perf_counter()))
+            if ready:
+                os.read(master, 65536)
+        idle_ticks = cpu_ticks(pid) - before
+    os.kill(pid, signal.SIGTERM)
+    _, _, usage = os.wait4(pid, 0)
+    os.close(master)
+    return (shown_at - started) * 1000.0, bytes_until_prompt, usage.ru_maxrss, idle_ticks
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=20)
+    parser.add_argument("--idle", type=float, default=3.0, help="seconds of waiting measured once")
+    parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
+    options = parser.parse_args()
+    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin")}
+    env.update({k: v for k, v in os.environ.items() if k.startswith("SDL_")})
+    times, sizes, memories = [], [], []
+    idle = None
+    for run in range(options.runs):
+        milliseconds, size, memory, ticks = one_run(options.binary, options.idle if run == 0 else 0, env)
+        times.append(milliseconds)
+        sizes.append(size)
+        memories.append(memory)
+        if ticks is not None:
+            idle = ticks
+    print("start-up to the title prompt: median %.2f ms, min %.2f ms over %d runs"
+          % (statistics.median(times), min(times), options.runs))
+    print("bytes sent to the terminal until then: %d" % statistics.median(sizes))
+    print("peak memory: %d KiB (median)" % statistics.median(memories))
+    if idle is not None:
+        print("CPU while waiting %.0f s at the title: %d clock ticks" % (options.idle, idle))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,87 @@
+"""Every key arrives as its DOS bytes in the real terminal: keyprobe shows what GetKey returns."""
+
+import os
+import unittest
+
+from crisis_tmux import KEYPROBE, CrisisSession, require_tmux
+
+MARK = 126  # "~" follows every key, so a key that gives too few or too many bytes shows
+
+FUNCTION_KEYS = {  # plain, shift, ctrl, alt
+    **{"F%d" % n: (58 + n, 83 + n, 93 + n, 103 + n) for n in range(1, 11)},
+    "F11": (133, 135, 137, 139),
+    "F12": (134, 136, 138, 140),
+}
+EDITING_KEYS = {
+    "Home": (71, 71, 119, 151), "Up": (72, 72, 141, 152), "PPage": (73, 73, 132, 153),
+    "Left": (75, 75, 115, 155), "Right": (77, 77, 116, 157), "End": (79, 79, 117, 159),
+    "Down": (80, 80, 145, 160), "NPage": (81, 81, 118, 161), "IC": (82, 82, 146, 162),
+    "DC": (83, 83, 147, 163),
+}
+ALT_LETTERS = dict(zip("qwertyuiop", range(16, 26)))
+ALT_LETTERS.update(zip("asdfghjkl", range(30, 39)))
+ALT_LETTERS.update(zip("zxcvbnm", range(44, 51)))
+ALT_LETTERS.update({str(d): 119 + d for d in range(1, 10)})
+ALT_LETTERS["0"] = 129
+
+
+def key_table():
+    cases = []
+    for table in (FUNCTION_KEYS, EDITING_KEYS):
+        for name, (plain, shift, ctrl, alt) in table.items():
+            cases += [(name, [0, plain]), ("S-" + name, [0, shift]),
+                      ("C-" + name, [0, ctrl]), ("M-" + name, [0, alt])]
+    cases += [("M-" + key, [0, code]) for key, code in ALT_LETTERS.items()]
+    cases += [("BTab", [0, 15]), ("Enter", [13]), ("BSpace", [8]), ("C-h", [8]), ("Tab", [9]),
+              ("Escape", [27]), ("C-s", [19]), ("C-q", [17]), ("C-a", [1]), ("C-v", [22]),
+              ("C-o", [15]), ("a", [97]), ("Z", [90]), ("5", [53]), ("Space", [32])]
+    cases += [(ch, [code]) for ch, code in (("é", 130), ("ë", 137), ("£", 156), ("ü", 129))]
+    return cases
+
+
+def read_log(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as log:
+        return [int(value) for value in log.read().split()]
+
+
+class Keys(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def test_every_key_arrives_as_its_dos_bytes(self):
+        cases = key_table()
+        with CrisisSession(program=KEYPROBE, args=[os.path.join("keys.log")]) as s:
+            s.wait_for("keyprobe")
+            log = os.path.join(s.folder, "keys.log")
+            for name, _ in cases:
+                if name in ("é", "ë", "£", "ü"):
+                    s.type(name)
+                else:
+                    s.keys(name)
+                s.type("~")
+            expected = [value for _, codes in cases for value in codes + [MARK]]
+            s.wait_until(lambda: len(read_log(log)) >= len(expected), "every key's bytes", timeout=30)
+            got = read_log(log)
+        position = 0
+        for name, codes in cases:
+            with self.subTest(name):
+                actual = got[position:position + len(codes) + 1]
+                self.assertEqual(actual, codes + [MARK])
+            if actual != codes + [MARK]:
+                break  # the rest would be out of step
+            position += len(codes) + 1
+        self.assertEqual(got[position:], [])
+
+    def test_a_lone_escape_is_the_escape_key_after_the_wait(self):
+        with CrisisSession(program=KEYPROBE, args=["keys.log"]) as s:
+            s.wait_for("keyprobe")
+            log = os.path.join(s.folder, "keys.log")
+            s.keys("Escape")
+            s.wait_until(lambda: read_log(log) == [27],
+                         "the Esc key on its own")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,132 @@
+"""The real terminal: start-up, the load question, the ways out, sizes, and no terminal."""
+
+import os
+import signal
+import subprocess
+import time
+import unittest
+
+from crisis_tmux import CRISIS, CrisisSession, require_tmux
+
+TITLE_PROMPT = "Press any key to continue"
+LOAD_QUESTION = "Do you wish to load a saved game? "
+
+
+def process_state(pid):
+    with open("/proc/%d/stat" % pid) as stat:
+        return stat.read().rsplit(")", 1)[1].split()[0]
+
+
+class StartUp(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def test_the_title_then_the_load_question_in_green(self):
+        with CrisisSession() as s:
+            s.wait_for(TITLE_PROMPT)
+            s.keys("x")
+            rows = s.wait_for(LOAD_QUESTION.rstrip())
+            self.assertEqual(rows[0].rstrip(), LOAD_QUESTION.rstrip())
+            self.assertEqual(s.colour_at(0, 0), 2)
+            self.assertEqual(s.cursor(), (0, len(LOAD_QUESTION)))
+
+
+class WaysOut(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def assert_terminal_given_back(self, session):
+        modes = session.terminal_modes()
+        for mode in ("echo", "icanon", "isig", "icrnl", "ixon", "opost"):
+            self.assertIn(mode, modes, "stty after the game: %s" % sorted(modes))
+        text = session.text()
+        self.assertNotIn(TITLE_PROMPT, text, "the alternate screen was left")
+
+    def test_signals_end_the_game_with_the_shells_status(self):
+        cases = [
+            ("ctrl-c", lambda s: s.keys("C-c"), 130),
+            ("ctrl-backslash", lambda s: s.keys("C-\\"), 131),
+            ("sigterm", lambda s: s.signal(signal.SIGTERM), 143),
+            ("sighup", lambda s: s.signal(signal.SIGHUP), 129),
+        ]
+        for name, send, status in cases:
+            with self.subTest(name), CrisisSession() as s:
+                s.wait_for(TITLE_PROMPT)
+                send(s)
+                self.assertEqual(s.wait_exit(), status)
+                self.assert_terminal_given_back(s)
+
+    def test_ctrl_c_at_the_load_question(self):
+        with CrisisSession() as s:
+            s.wait_for(TITLE_PROMPT)
+            s.keys("x")
+            s.wait_for(LOAD_QUESTION.rstrip())
+            s.keys("C-c")
+            self.assertEqual(s.wait_exit(), 130)
+            self.assert_terminal_given_back(s)
+
+    def test_ctrl_z_suspends_and_the_screen_returns_on_resume(self):
+        with CrisisSession() as s:
+            s.wait_for(TITLE_PROMPT)
+            pid = s.pid()
+            s.keys("C-z")
+            s.wait_until(lambda: s.stops() == 1 and process_state(pid) == "T", "the stop")
+            s.wait_until(lambda: TITLE_PROMPT not in s.text(), "the main screen while stopped")
+            s.resume()
+            s.wait_for(TITLE_PROMPT)
+            s.keys("x")
+            s.wait_for(LOAD_QUESTION.rstrip())
+
+    def test_unknown_terminal_type(self):
+        with CrisisSession(term="no-such-terminal") as s:
+            self.assertEqual(s.wait_exit(), 1)
+            s.wait_for("crisis needs a terminal")
+
+
+class Sizes(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def test_80x24_shows_the_rows_that_hold_the_cursor(self):
+        with CrisisSession() as tall, CrisisSession(height=24) as short:
+            tall_rows = tall.wait_for(TITLE_PROMPT)
+            short_rows = short.wait_for(TITLE_PROMPT)
+            # The title leaves the cursor on row 23, so rows 1 to 24 are shown.
+            self.assertEqual(short_rows, tall_rows[:24])
+            self.assertEqual(short.cursor(), tall.cursor())
+
+    def test_a_small_terminal_shows_how_to_fix_it_and_the_screen_comes_back(self):
+        with CrisisSession() as reference, CrisisSession(width=60, height=20) as s:
+            expected = reference.wait_for(TITLE_PROMPT)
+            s.wait_for("at least 80 columns by 24 lines")
+            self.assertIn("It is now 60 by 20", s.text().replace("\n", " "))
+            self.assertIn("Ctrl-C", s.text())
+            s.keys("x")  # taken from the terminal but not played
+            s.resize(80, 25)
+            s.wait_for(TITLE_PROMPT)
+            self.assertEqual(s.rows(), expected)
+            s.keys("y")
+            s.wait_for(LOAD_QUESTION.rstrip())
+
+    def test_a_resize_redraws(self):
+        with CrisisSession(width=100, height=30) as s:
+            s.wait_for(TITLE_PROMPT)
+            s.resize(80, 25)
+            s.wait_for(TITLE_PROMPT)
+            s.resize(120, 40)
+            rows = s.wait_for(TITLE_PROMPT)
+            self.assertTrue(all(row[80:].strip() == "" for row in rows))
+
+
+class NoTerminal(unittest.TestCase):
+    def test_without_a_terminal_the_game_says_so_and_fails(self):
+        for name, stdin in (("stdin not a tty", subprocess.DEVNULL), ("pipe", subprocess.PIPE)):
+            with self.subTest(name):
+                result = subprocess.run([CRISIS], stdin=stdin, capture_output=True, timeout=30)
+                self.assertEqual(result.returncode, 1)
+                self.assertEqual(result.stderr, b"crisis needs a terminal\n")
+                self.assertEqual(result.stdout, b"")
+
+
+if __name__ == "__main__":
+    unittest.main()
