@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kExperiencePerLevel = 150;
+constexpr long long kExperiencePerLevel = 150;
 
 bool WantsToLoad(Game& game) {
   game.Io.SetTextColour(2);

@@ -4,7 +4,7 @@
 
 namespace {
 std::size_t IndexOf(int row, int column) {
-  return static_cast<std::size_t>(row * Screen::Columns + column);
+  return static_cast<std::size_t>(row) * Screen::Columns + static_cast<std::size_t>(column);
 }
 }  // namespace
 

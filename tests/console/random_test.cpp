@@ -45,7 +45,7 @@ TEST(Random, DrawsAreUniformOverTheRange) {
   constexpr int kDraws = 100000;
   for (int i = 0; i < kDraws; ++i) ++counts[random.Below(10)];
   for (const int count : counts) {
-    EXPECT_NEAR(count, kDraws / 10, 500);  // about five standard deviations
+    EXPECT_NEAR(count, 10000, 500);  // a tenth of the draws, within five standard deviations
   }
 }
 

@@ -158,7 +158,8 @@ void TerminalDevice::Draw(bool everything) {
   for (int row = firstRow; row < firstRow + shownRows && row < Screen::Rows; ++row) {
     for (int column = 0; column < Screen::Columns; ++column) {
       const Cell& cell = screen_->At(row, column);
-      auto& drawn = drawnCells_[static_cast<std::size_t>(row * Screen::Columns + column)];
+      auto& drawn = drawnCells_[static_cast<std::size_t>(row) * Screen::Columns +
+                                static_cast<std::size_t>(column)];
       if (!everything && drawn == cell) continue;
       drawn = cell;
       DrawCell(row - firstRow, column, cell);

@@ -7,6 +7,7 @@ namespace {
 const char* Capability(const char* name) {
   // tigetstr takes a non-const name in older curses headers.
   const char* value = tigetstr(const_cast<char*>(name));
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): curses marks a missing capability with -1
   return (value == nullptr || value == reinterpret_cast<char*>(-1)) ? nullptr : value;
 }
 }  // namespace
