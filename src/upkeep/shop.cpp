@@ -43,13 +43,13 @@ constexpr PriceLayout kWideLayout = {
 };
 
 std::int16_t PhaserPrice(const GameState& s) {
-  return Wrap16(10 * s.Level);
+  return Wrap16(10LL * s.Level);
 }
 std::int16_t ShieldPrice(const GameState& s) {
   return s.Level;
 }
 std::int16_t TorpedoPrice(const GameState& s) {
-  return Wrap16(100 * s.Level);
+  return Wrap16(100LL * s.Level);
 }
 
 void DrawFrame(Game& game) {

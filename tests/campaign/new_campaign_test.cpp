@@ -306,7 +306,7 @@ TEST(PlayBriefing, TypesOutTheSecretOrdersForTheRightCode) {
     }
   }
   // After "This mission is TOP SECRET!" and after "unit our scientists made."
-  EXPECT_EQ(pauses, (std::vector<long long>{60 * 27, 60LL * (typed - 12) + 500}));
+  EXPECT_EQ(pauses, (std::vector<long long>{60LL * 27, 60LL * (typed - 12) + 500}));
 }
 
 TEST(PlayBriefing, TypesNothingForAnEmptyFirstNameButItsSpaces) {

@@ -31,17 +31,17 @@ int ColouredLength(const Screen& screen, int row, int colour) {
 }
 
 struct FrameCase {
-  std::int16_t Level;
   const char* PriceLine;
+  std::int16_t Level;
   int KeyLineLength;  // the key line ends in spaces, which only their colour shows
 };
 
 TEST(RunShop, DrawsTheFrameForTheLevel) {
   const FrameCase cases[] = {
-      {1, "│  10 per unit │   1 per unit  │ 100 PER UNIT │", 62},
-      {9, "│  90 per unit │   9 per unit  │ 900 PER UNIT │", 62},
-      {10, "│ 100 per unit │  10 per unit  │1000 PER UNIT │", 63},
-      {99, "│ 990 per unit │  99 per unit  │9900 PER UNIT │", 63},
+      {"│  10 per unit │   1 per unit  │ 100 PER UNIT │", 1, 62},
+      {"│  90 per unit │   9 per unit  │ 900 PER UNIT │", 9, 62},
+      {"│ 100 per unit │  10 per unit  │1000 PER UNIT │", 10, 63},
+      {"│ 990 per unit │  99 per unit  │9900 PER UNIT │", 99, 63},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Level);
@@ -148,7 +148,7 @@ TEST(RunShop, SellsOneUnitWhenThePriceIsBelowTheScore) {
     s.Torpedoes = 5;
     game.Keys(std::string(1, c.Key) + "q");
     RunShop(game.Play);
-    const std::int16_t paid = c.Bought ? c.Price : 0;
+    const int paid = c.Bought ? c.Price : 0;
     EXPECT_EQ(s.Score, c.Score - paid);
     EXPECT_EQ(s.Experience, -7 - paid);
     EXPECT_EQ(s.WeaponLevel, 20 + c.WeaponGain);
