@@ -31,6 +31,22 @@ class StartUp(unittest.TestCase):
             self.assertEqual(s.cursor(), (0, len(LOAD_QUESTION)))
 
 
+    def test_only_y_loads_an_extended_key_starts_a_new_campaign(self):
+        # Up is 0 then 72 ("H"): the 0 ends the title's pause, 72 answers the load question,
+        # and the name question after it types no "H".
+        for name, keys in (("up arrow", ["Up"]), ("n", ["n"]), ("enter", ["Enter"])):
+            with self.subTest(name), CrisisSession() as s:
+                s.wait_for(TITLE_PROMPT)
+                s.keys(*keys)
+                if name != "up arrow":
+                    s.wait_for(LOAD_QUESTION.rstrip())
+                    s.keys(*keys)
+                rows = s.wait_for("What is your first name?")
+                self.assertEqual(rows[1].rstrip(), "What is your first name?")
+                self.assertEqual(s.cursor(), (1, len("What is your first name? ")))
+                self.assertEqual(s.colour_at(1, 0), 9)
+
+
 class WaysOut(unittest.TestCase):
     def setUp(self):
         require_tmux(self)
