@@ -1,6 +1,77 @@
 #include "savegame/save_game.hpp"
 
-// Placeholder until saved games are written: a load always fails, a save does nothing.
-void SaveGame(Game&) {}
+#include <string>
 
-void LoadGame(Game& game) { game.State.LoadFailed = true; }
+#include "savegame/save_file.hpp"
+#include "savegame/save_format.hpp"
+
+namespace {
+
+constexpr std::size_t kNameLimit = 8;
+constexpr int kPromptColour = 15;
+constexpr int kFailureColour = 12;
+
+std::string AskFileName(Game& game, std::string_view prompt) {
+  game.Io.SetTextColour(kPromptColour);
+  game.Io.WriteLine(prompt);
+  return game.Io.ReadLine(kNameLimit) + ".OXL";
+}
+
+SavedCampaign CampaignOf(const GameState& s) {
+  return {s.FirstName,  s.ShipName, s.Score,       s.Experience, s.Level,
+          s.MaxShields, s.Shields,  s.WeaponLevel, s.Torpedoes,  s.Code};
+}
+
+void RestoreCampaign(GameState& s, const SavedCampaign& c) {
+  s.FirstName = c.FirstName;
+  s.ShipName = c.ShipName;
+  s.Score = c.Score;
+  s.Experience = c.Experience;
+  s.Level = c.Level;
+  s.MaxShields = c.MaxShields;
+  s.Shields = c.Shields;
+  s.WeaponLevel = c.WeaponLevel;
+  s.Torpedoes = c.Torpedoes;
+  s.Code = c.Code;
+}
+
+// A failure in light red on a line of its own; the dialogue goes on below it.
+void ReportFailure(Game& game, const std::string& message) {
+  game.Io.SetTextColour(kFailureColour);
+  game.Io.WriteLine(message);
+}
+
+std::string LoadFailureMessage(const std::string& fileName, const LoadedFile& loaded) {
+  if (loaded.Outcome.What == ReadOutcome::Result::NotANumber) {
+    return fileName + " is not a saved game: line " + std::to_string(loaded.Outcome.Line) +
+           " is not a number.";
+  }
+  return "Could not open " + fileName + ": " + loaded.Reason;
+}
+
+}  // namespace
+
+void SaveGame(Game& game) {
+  const std::string fileName =
+      AskFileName(game, "What file do you want to save the game to?[No extension]");
+  const std::string reason = WriteSaveFile(fileName, SaveFileText(CampaignOf(game.State)));
+  // A save that failed silently would let the player quit believing the campaign safe.
+  if (!reason.empty()) ReportFailure(game, "The game could not be saved: " + reason);
+}
+
+void LoadGame(Game& game) {
+  game.State.LoadFailed = false;
+  const std::string fileName =
+      AskFileName(game, "What is the file name of the saved game?[No extension]");
+  const LoadedFile loaded = ReadSaveFileAt(fileName);
+  if (loaded.Outcome.What != ReadOutcome::Result::Loaded) {
+    // Nothing of a bad file is kept, so a new campaign after it starts clean.
+    ReportFailure(game, LoadFailureMessage(fileName, loaded));
+    game.State.LoadFailed = true;
+    return;
+  }
+  RestoreCampaign(game.State, loaded.Outcome.Campaign);
+  game.Io.WriteLine("Enter your verification code!");
+  game.State.TypedCode = game.Io.ReadLine(TextLimit);
+  if (game.State.TypedCode != game.State.Code) game.State.CodeRejected = true;
+}

@@ -1,9 +1,14 @@
 #pragma once
-// Saved games: the campaign written to and read from NAME.OXL in the current folder.
+// Saved games: the campaign written to and read from NAME.OXL, NAME as the player types it.
 
 #include "campaign/game.hpp"
 
-// Asks for a name and writes the campaign; returns to the hail in every case.
+// Called by the hail on its save choice. Asks for a name and writes the campaign; a save that
+// fails says why in light red and leaves any earlier file of that name as it was. Returns to
+// the hail in every case, with the game state unchanged.
 void SaveGame(Game& game);
-// Asks for a name, reads the campaign and checks the code; sets CodeRejected or LoadFailed.
+// Called by the start-up on a "Y" to its load question. Asks for a name and reads the campaign,
+// then asks for its code and sets CodeRejected when the typed one differs. A file that cannot
+// be used says why in light red, sets LoadFailed, leaves the game state as it was and asks no
+// code; the start-up then asks its question again.
 void LoadGame(Game& game);

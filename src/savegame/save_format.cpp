@@ -1,0 +1,194 @@
+#include "savegame/save_format.hpp"
+
+#include <array>
+#include <cerrno>
+#include <optional>
+
+#include "campaign/game_state.hpp"
+#include "console/numbers.hpp"
+
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr int kEndOfData = 26;  // a byte 26 ends the file's data for the reader
+constexpr std::size_t kTailLength = 140;
+constexpr std::size_t kNumberTextLimit = 32;
+
+void AppendLine(std::string& file, std::string_view line) {
+  file += line;
+  file += kCarriageReturn;
+  file += kLineFeed;
+}
+
+// The file's bytes through a small buffer; a line at most is ever held, by the caller.
+struct ByteStream {
+  const ByteFill& Fill;
+  std::array<char, 512> Buffer{};
+  std::size_t Next = 0;
+  std::size_t Filled = 0;
+  bool Ended = false;
+  int Error = 0;
+  int Line = 1;  // counted by the CRs taken so far
+};
+
+// The next byte without taking it; -1 once the data have ended (end of file, byte 26 or an error).
+int Peek(ByteStream& in) {
+  if (in.Ended) return -1;
+  if (in.Next == in.Filled) {
+    const std::ptrdiff_t count = in.Fill(in.Buffer.data(), in.Buffer.size());
+    if (count <= 0) {
+      if (count < 0) in.Error = errno != 0 ? errno : EIO;
+      in.Ended = true;
+      return -1;
+    }
+    in.Next = 0;
+    in.Filled = static_cast<std::size_t>(count);
+  }
+  const int byte = static_cast<unsigned char>(in.Buffer[in.Next]);
+  if (byte == kEndOfData) {
+    in.Ended = true;
+    return -1;
+  }
+  return byte;
+}
+
+// Takes the byte that Peek has just shown.
+void Take(ByteStream& in) {
+  if (in.Buffer[in.Next] == kCarriageReturn) ++in.Line;
+  ++in.Next;
+}
+
+// Everything up to and including the next CR, and an LF directly after it.
+void SkipRestOfLine(ByteStream& in) {
+  int byte = Peek(in);
+  while (byte >= 0 && byte != kCarriageReturn) {
+    Take(in);
+    byte = Peek(in);
+  }
+  if (byte != kCarriageReturn) return;
+  Take(in);
+  if (Peek(in) == kLineFeed) Take(in);
+}
+
+std::string ReadTextField(ByteStream& in) {
+  std::string text;
+  for (int byte = Peek(in); byte >= 0 && byte != kCarriageReturn; byte = Peek(in)) {
+    if (text.size() < TextLimit) text.push_back(static_cast<char>(byte));
+    Take(in);
+  }
+  SkipRestOfLine(in);
+  return text;
+}
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "$" and hexadecimal digits: all 32 bits may be used, read as two's complement.
+std::optional<std::uint32_t> HexadecimalBits(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : digits) {
+    const int digit = HexDigitValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+    if (value > 0xFFFFFFFFU) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// Decimal digits whose value, with its sign, lies in the signed 32-bit range.
+std::optional<std::uint32_t> DecimalBits(std::string_view digits, bool negative) {
+  if (digits.empty()) return std::nullopt;
+  const std::uint64_t limit = negative ? 0x80000000U : 0x7FFFFFFFU;
+  std::uint64_t magnitude = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
+    if (magnitude > limit) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(magnitude);
+}
+
+// An optional sign, then decimal digits or "$" and hexadecimal digits; the low 16 bits.
+std::optional<std::int16_t> NumberValue(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  const bool hexadecimal = !text.empty() && text.front() == '$';
+  if (hexadecimal) text.remove_prefix(1);
+  const std::optional<std::uint32_t> bits =
+      hexadecimal ? HexadecimalBits(text) : DecimalBits(text, negative);
+  if (!bits) return std::nullopt;
+  // Negation on unsigned bits wraps, so "-$80000000" is defined and gives 0.
+  const std::uint32_t value = negative ? 0U - *bits : *bits;
+  return Wrap16(value);
+}
+
+// Reads a number field into `value`; false when its text breaks the rules, with `line` set.
+bool ReadNumberField(ByteStream& in, std::int16_t& value, int& line) {
+  int byte = Peek(in);
+  while (byte >= 0 && byte <= ' ') {
+    Take(in);
+    byte = Peek(in);
+  }
+  value = 0;
+  if (byte < 0) return true;  // no number before the end of the data: 0
+  line = in.Line;
+  std::string text;
+  while (byte > ' ' && text.size() < kNumberTextLimit) {
+    text.push_back(static_cast<char>(byte));
+    Take(in);
+    byte = Peek(in);
+  }
+  SkipRestOfLine(in);
+  const std::optional<std::int16_t> number = NumberValue(text);
+  if (!number) return false;
+  value = *number;
+  return true;
+}
+
+}  // namespace
+
+std::string SaveFileText(const SavedCampaign& campaign) {
+  std::string file;
+  AppendLine(file, campaign.FirstName);
+  AppendLine(file, campaign.ShipName);
+  for (const std::int16_t number :
+       {campaign.Score, campaign.Experience, campaign.Level, campaign.MaxShields, campaign.Shields,
+        campaign.WeaponLevel, campaign.Torpedoes}) {
+    AppendLine(file, DecimalText(number));
+  }
+  AppendLine(file, campaign.Code);
+  file.append(kTailLength, ' ');
+  return file;
+}
+
+ReadOutcome ReadSaveFile(const ByteFill& fill) {
+  ByteStream in{fill};
+  ReadOutcome outcome;
+  SavedCampaign& c = outcome.Campaign;
+  c.FirstName = ReadTextField(in);
+  c.ShipName = ReadTextField(in);
+  bool numbersGood = true;
+  for (std::int16_t* number : {&c.Score, &c.Experience, &c.Level, &c.MaxShields, &c.Shields,
+                               &c.WeaponLevel, &c.Torpedoes}) {
+    numbersGood = ReadNumberField(in, *number, outcome.Line);
+    if (!numbersGood) break;
+  }
+  if (numbersGood) c.Code = ReadTextField(in);
+  if (in.Error != 0) {
+    outcome.What = ReadOutcome::Result::Unreadable;
+    outcome.Error = in.Error;
+  } else if (!numbersGood) {
+    outcome.What = ReadOutcome::Result::NotANumber;
+  }
+  if (outcome.What != ReadOutcome::Result::Loaded) outcome.Campaign = {};
+  return outcome;
+}

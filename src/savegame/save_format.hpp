@@ -1,0 +1,46 @@
+#pragma once
+// The .OXL file: ten lines ended by CR LF (first name, ship name, score, experience, level,
+// shield capacity, shields, weapon level, torpedoes, code), then 140 spaces with no line end.
+// Plain code over bytes, with no file system in it, so tests and the fuzz target call it directly.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The ten values of the game state that a saved game carries.
+struct SavedCampaign {
+  std::string FirstName;
+  std::string ShipName;
+  std::int16_t Score = 0;
+  std::int16_t Experience = 0;
+  std::int16_t Level = 0;
+  std::int16_t MaxShields = 0;
+  std::int16_t Shields = 0;
+  std::int16_t WeaponLevel = 0;
+  std::int16_t Torpedoes = 0;
+  std::string Code;
+  bool operator==(const SavedCampaign&) const = default;
+};
+
+// The whole file as it is written.
+std::string SaveFileText(const SavedCampaign& campaign);
+
+// Where the reader takes its bytes: fills at most `room` bytes at `into` and returns how many,
+// 0 at the end of the file, or -1 with errno set when the bytes cannot be read.
+using ByteFill = std::function<std::ptrdiff_t(char* into, std::size_t room)>;
+
+struct ReadOutcome {
+  enum class Result { Loaded, Unreadable, NotANumber };
+  Result What = Result::Loaded;
+  int Error = 0;           // errno of the failed read (Unreadable)
+  int Line = 0;            // the line, counted by CR, where the broken number starts (NotANumber)
+  SavedCampaign Campaign;  // complete only when Loaded
+};
+
+// Reads the ten lines through a small buffer, never more than the ten lines need. Text fields end
+// at CR (a lone LF is an ordinary byte) and keep at most 255 bytes; number fields skip bytes 0-32
+// across lines and take decimal or "$" hexadecimal, cut to 16 bits; byte 26 ends the data, and
+// fields after the end read empty or 0.
+ReadOutcome ReadSaveFile(const ByteFill& fill);
