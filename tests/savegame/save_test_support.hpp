@@ -1,0 +1,72 @@
+#pragma once
+// Helpers of the saved-game tests. Every test that touches files works in a fresh folder of its
+// own: tests run in parallel and write files.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "savegame/save_format.hpp"
+
+class InTemporaryFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "crisis-save-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    folder_ = pattern;
+    std::filesystem::current_path(folder_);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    // Folders a test made read-only must be writable again to be removed.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
+      if (entry.is_directory() && !entry.is_symlink()) {
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+      }
+    }
+    std::filesystem::remove_all(folder_);
+  }
+
+  const std::filesystem::path& Folder() const { return folder_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+// The names in a folder, sorted.
+inline std::vector<std::string> Entries(const std::filesystem::path& folder = ".") {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+inline std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Failures show a campaign's fields, not its bytes.
+inline void PrintTo(const SavedCampaign& c, std::ostream* out) {
+  *out << "{\"" << c.FirstName << "\", \"" << c.ShipName << "\", " << c.Score << ", "
+       << c.Experience << ", " << c.Level << ", " << c.MaxShields << ", " << c.Shields << ", "
+       << c.WeaponLevel << ", " << c.Torpedoes << ", \"" << c.Code << "\"}";
+}
