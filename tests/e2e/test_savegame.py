@@ -1,0 +1,167 @@
+"""Saved games in the real terminal: a campaign saved at the hail and loaded in a later run,
+a file that cannot be loaded, and a save that cannot be written.
+
+A campaign is set under way by a .OXL file the test writes itself, so no briefing is played.
+"""
+
+import os
+import shutil
+import tempfile
+import time
+import unittest
+
+from crisis_tmux import CrisisSession, require_tmux, write_save
+
+TITLE_PROMPT = "Press any key to continue"
+LOAD_QUESTION = "Do you wish to load a saved game?"
+LOAD_PROMPT = "What is the file name of the saved game?[No extension]"
+SAVE_PROMPT = "What file do you want to save the game to?[No extension]"
+CODE_PROMPT = "Enter your verification code!"
+CODE = "Zq9!x"
+
+# A level-0 ship strong enough to win its first fight with one phaser shot; too little
+# experience for a level gain afterwards.
+CAMPAIGN = dict(first="Anna", ship="Nova", score=77, experience=3, level=0, max_shields=30000,
+                shields=29999, weapon=30000, torpedoes=3, code=CODE)
+
+
+def file_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def row_of(rows, text):
+    """The index of the last row that reads exactly `text`."""
+    matches = [index for index, row in enumerate(rows) if row.rstrip() == text]
+    if not matches:
+        raise AssertionError("no row reads %r in:\n%s" % (text, "\n".join(r.rstrip() for r in rows)))
+    return matches[-1]
+
+
+class SavedGames(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-save-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def answer_title_and_load(self, s, name):
+        s.wait_for(TITLE_PROMPT)
+        s.keys("x")
+        s.wait_for(LOAD_QUESTION)
+        s.keys("y")
+        s.wait_for(LOAD_PROMPT)
+        s.type(name)
+        s.keys("Enter")
+
+    def enter_code(self, s):
+        """Types the code and waits for the first turn, which clears the screen."""
+        s.wait_for(CODE_PROMPT)
+        s.type(CODE)
+        s.keys("Enter")
+        s.wait_until(lambda: CODE_PROMPT not in s.text(), "the first turn")
+        return s.rows()
+
+    def save_at_the_hail(self, s, name):
+        """Picks the hail's save choice and types the name; gives the rows after it."""
+        s.keys("s")
+        s.wait_for(SAVE_PROMPT)
+        prompt = row_of(s.rows(), SAVE_PROMPT)
+        s.type(name)
+        s.keys("Enter")
+        return prompt
+
+    def play_out(self, s):
+        """Plays the fight and quits at the next hail: "f" fires the phasers, "q" quits at a
+        hail, and either answers a pause; a fight's menu passes over "q". Two "q" to each "f",
+        so a "q" meets a hail whether hails and pauses come in turn or not. Gives the exit
+        status."""
+        deadline = time.monotonic() + 30
+        while not s.exited():
+            self.assertLess(time.monotonic(), deadline, "the run did not end:\n" + s.text())
+            for key in ("f", "q", "q"):
+                s.keys(key)
+                pause_until = time.monotonic() + 0.3
+                while time.monotonic() < pause_until and not s.exited():
+                    time.sleep(0.05)
+        return s.wait_exit()
+
+    def assert_status_shows(self, rows, values):
+        """The status report, where the game draws one, shows the loaded campaign."""
+        text = "\n".join(row.rstrip() for row in rows)
+        if "'s Stats..." not in text:
+            return  # no status report in this build
+        for line in ("%s's Stats...    Level %d" % (values["ship"], values["level"]),
+                     "Shields %d/%d" % (values["shields"], values["max_shields"]),
+                     "Weapon Level %d" % values["weapon"],
+                     "%d torpedos" % values["torpedoes"],
+                     "Your score is %d." % values["score"],
+                     "Your verification code is %s" % values["code"]):
+            self.assertIn(line, text)
+
+    def test_a_campaign_saved_at_the_hail_loads_in_a_later_run(self):
+        write_save(self.folder, "START", **CAMPAIGN)
+        started = file_bytes(os.path.join(self.folder, "START.OXL"))
+        self.assertEqual(len(started), 10 * 2 + len("AnnaNova77303000029999300003Zq9!x") + 140)
+
+        with CrisisSession(folder=self.folder) as s:
+            self.answer_title_and_load(s, "START")
+            self.assert_status_shows(self.enter_code(s), CAMPAIGN)
+            self.save_at_the_hail(s, "CAMP")
+            saved = os.path.join(self.folder, "CAMP.OXL")
+            s.wait_until(lambda: os.path.exists(saved), "the saved file")
+            # Written before the fight: the campaign as it was loaded, byte for byte.
+            self.assertEqual(file_bytes(saved), started)
+            self.assertEqual(self.play_out(s), 0)
+        self.assertEqual(file_bytes(saved), started, "the fight does not touch the file")
+        self.assertEqual(sorted(os.listdir(self.folder)), ["CAMP.OXL", "START.OXL"])
+
+        with CrisisSession(folder=self.folder) as s:
+            self.answer_title_and_load(s, "CAMP")
+            self.assert_status_shows(self.enter_code(s), CAMPAIGN)
+            # Saved again at once, the loaded campaign gives the same file.
+            self.save_at_the_hail(s, "AGAIN")
+            again = os.path.join(self.folder, "AGAIN.OXL")
+            s.wait_until(lambda: os.path.exists(again), "the second saved file")
+            self.assertEqual(file_bytes(again), started)
+            self.assertEqual(self.play_out(s), 0)
+
+    def test_a_file_that_cannot_be_loaded_says_why_and_the_question_comes_again(self):
+        write_save(self.folder, "GOOD", **CAMPAIGN)
+        with open(os.path.join(self.folder, "BAD.OXL"), "wb") as file:
+            file.write(b"Anna\r\nNova\r\nlots\r\n")
+        with CrisisSession(folder=self.folder) as s:
+            self.answer_title_and_load(s, "NOSUCH")
+            for message, next_name in (
+                    ("Could not open NOSUCH.OXL: No such file or directory", "BAD"),
+                    ("BAD.OXL is not a saved game: line 3 is not a number.", "GOOD")):
+                rows = s.wait_for(message)
+                row = row_of(rows, message)
+                self.assertEqual(s.colour_at(row, 0), 12)
+                self.assertEqual(rows[row + 1].rstrip(), LOAD_QUESTION)
+                self.assertEqual(s.colour_at(row + 1, 0), 2)
+                self.assertEqual(s.cursor(), (row + 1, len(LOAD_QUESTION) + 1))
+                self.assertNotIn(CODE_PROMPT, s.text())
+                s.keys("y")
+                s.wait_until(lambda: row_of(s.rows(), LOAD_PROMPT) > row, "the name prompt")
+                s.type(next_name)
+                s.keys("Enter")
+            self.assert_status_shows(self.enter_code(s), CAMPAIGN)
+            self.assertEqual(self.play_out(s), 0)
+
+    def test_a_save_that_cannot_be_written_says_why_and_the_game_goes_on(self):
+        write_save(self.folder, "START", **CAMPAIGN)
+        with CrisisSession(folder=self.folder) as s:
+            self.answer_title_and_load(s, "START")
+            self.enter_code(s)
+            prompt = self.save_at_the_hail(s, "nope/x")
+            message = "The game could not be saved: No such file or directory"
+            rows = s.wait_for(message)
+            self.assertEqual(rows[prompt + 1].rstrip(), "nope/x")
+            self.assertEqual(rows[prompt + 2].rstrip(), message)
+            self.assertEqual(s.colour_at(prompt + 2, 0), 12)
+            self.assertEqual(self.play_out(s), 0)
+        self.assertEqual(os.listdir(self.folder), ["START.OXL"])
+
+
+if __name__ == "__main__":
+    unittest.main()
