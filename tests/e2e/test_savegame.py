@@ -62,13 +62,11 @@ class SavedGames(unittest.TestCase):
         return s.rows()
 
     def save_at_the_hail(self, s, name):
-        """Picks the hail's save choice and types the name; gives the rows after it."""
+        """Picks the hail's save choice and types the name."""
         s.keys("s")
         s.wait_for(SAVE_PROMPT)
-        prompt = row_of(s.rows(), SAVE_PROMPT)
         s.type(name)
         s.keys("Enter")
-        return prompt
 
     def play_out(self, s):
         """Plays the fight and quits at the next hail: "f" fires the phasers, "q" quits at a
@@ -153,12 +151,12 @@ class SavedGames(unittest.TestCase):
         with CrisisSession(folder=self.folder) as s:
             self.answer_title_and_load(s, "START")
             self.enter_code(s)
-            prompt = self.save_at_the_hail(s, "nope/x")
+            self.save_at_the_hail(s, "nope/x")
             message = "The game could not be saved: No such file or directory"
             rows = s.wait_for(message)
-            self.assertEqual(rows[prompt + 1].rstrip(), "nope/x")
-            self.assertEqual(rows[prompt + 2].rstrip(), message)
-            self.assertEqual(s.colour_at(prompt + 2, 0), 12)
+            row = row_of(rows, message)
+            self.assertEqual([r.rstrip() for r in rows[row - 2:row]], [SAVE_PROMPT, "nope/x"])
+            self.assertEqual(s.colour_at(row, 0), 12)
             self.assertEqual(self.play_out(s), 0)
         self.assertEqual(os.listdir(self.folder), ["START.OXL"])
 
