@@ -32,7 +32,7 @@ ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk,
 // Reads the bytes in pieces of several sizes, so buffer edges fall everywhere, and checks that
 // every reading agrees.
 ReadOutcome Read(std::string_view bytes) {
-  const ReadOutcome whole = ReadInChunks(bytes, bytes.size() + 1);
+  ReadOutcome whole = ReadInChunks(bytes, bytes.size() + 1);
   for (const std::size_t chunk : {1U, 2U, 7U, 255U, 256U}) {
     const ReadOutcome pieces = ReadInChunks(bytes, chunk);
     EXPECT_EQ(pieces.What, whole.What) << "in pieces of " << chunk;
