@@ -84,10 +84,8 @@ class SavedGames(unittest.TestCase):
         return s.wait_exit()
 
     def assert_status_shows(self, rows, values):
-        """The status report, where the game draws one, shows the loaded campaign."""
+        """The first turn's status report shows the loaded campaign."""
         text = "\n".join(row.rstrip() for row in rows)
-        if "'s Stats..." not in text:
-            return  # no status report in this build
         for line in ("%s's Stats...    Level %d" % (values["ship"], values["level"]),
                      "Shields %d/%d" % (values["shields"], values["max_shields"]),
                      "Weapon Level %d" % values["weapon"],
