@@ -111,7 +111,7 @@ class CrisisSession:
 
     def stops(self):
         """How many times the program has been stopped (Ctrl-Z)."""
-        return int(open(self.stops_file).read()) if os.path.exists(self.stops_file) else 0
+        return int(_read(self.stops_file)) if os.path.exists(self.stops_file) else 0
 
     def resume(self):
         """Brings a stopped program back to the foreground, as "fg" does."""
@@ -177,16 +177,21 @@ class CrisisSession:
             time.sleep(0.05)
 
     def exited(self):
-        return os.path.exists(self.status_file) and open(self.status_file).read().strip() != ""
+        return os.path.exists(self.status_file)
 
     def wait_exit(self, timeout=DEFAULT_TIMEOUT):
         """The program's exit status, as the shell saw it."""
         self.wait_until(self.exited, "the program's exit", timeout)
-        return int(open(self.status_file).read().strip())
+        return int(_read(self.status_file))
 
     def terminal_modes(self):
         """The flags stty reports once the program has ended, e.g. {"echo", "icanon", "-ixon"}."""
-        return set(open(self.stty_file).read().split())
+        return set(_read(self.stty_file).split())
+
+
+def _read(path):
+    with open(path) as file:
+        return file.read()
 
 
 def _apply_sgr(parameters, colour, bold):

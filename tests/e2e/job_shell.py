@@ -15,6 +15,13 @@ import sys
 import time
 
 
+def write_atomically(path, text):
+    """Readers polling the file see it whole or not at all."""
+    with open(path + ".new", "w") as file:
+        file.write(text)
+    os.replace(path + ".new", path)
+
+
 def main():
     status_file, stty_file, stops_file = sys.argv[1:4]
     command = sys.argv[4:]
@@ -47,16 +54,14 @@ def main():
         if os.WIFSTOPPED(status):
             os.tcsetpgrp(terminal, os.getpgrp())
             stops += 1
-            with open(stops_file, "w") as file:
-                file.write(str(stops))
+            write_atomically(stops_file, str(stops))
             continue
         break
     code = os.WEXITSTATUS(status) if os.WIFEXITED(status) else 128 + os.WTERMSIG(status)
     os.tcsetpgrp(terminal, os.getpgrp())
     with open(stty_file, "w") as file:
         subprocess.run(["stty", "-a"], stdin=terminal, stdout=file, stderr=subprocess.STDOUT)
-    with open(status_file, "w") as file:
-        file.write("%d\n" % code)
+    write_atomically(status_file, "%d\n" % code)
     while True:
         time.sleep(3600)
 
