@@ -1,8 +1,142 @@
 #include "combat/combat.hpp"
 
-// Placeholder until combat is written: the enemy is destroyed at once.
+#include "console/letters.hpp"
+
+namespace {
+
+constexpr int kRoundColour = 14;
+constexpr int kFireColour = 4;
+
+bool FightIsOver(const GameState& s) {
+  return s.EnemyDestroyed || s.PlayerDestroyed;
+}
+
+void WriteDamage(Console& io, std::string_view who, std::int16_t damage) {
+  io.WriteText(who);
+  io.WriteText(damage);
+  io.WriteLine(" deflector shields.");
+}
+
+void ShowRound(Game& game) {
+  auto& io = game.Io;
+  const auto& s = game.State;
+  io.SetTextColour(kRoundColour);
+  io.WriteLine();
+  io.WriteText("Your sheilds ");
+  io.WriteLine(s.Shields);
+  io.WriteText("His shields ");
+  io.WriteLine(s.EnemyShields);
+  io.WriteLine();
+  io.WriteLine("Do you wish to...");
+  if (s.Torpedoes > 0) io.WriteLine("[L]aunch Photons");
+  io.WriteLine("[F]ire Phasers");
+  io.WriteLine("[R]etreat!");
+}
+
+// Every key is a choice; one that names nothing on offer does nothing.
+void PlayRound(Game& game) {
+  ShowRound(game);
+  auto& s = game.State;
+  s.LastKey = UpperCaseLetter(game.Io.GetKey());
+  switch (s.LastKey) {
+    case 'L':
+      if (s.Torpedoes > 0) LaunchTorpedo(game);
+      break;
+    case 'F':
+      FirePhasers(game);
+      break;
+    case 'R':
+      Retreat(game);
+      break;
+    default:
+      break;
+  }
+}
+
+void ReturnFire(Game& game) {
+  auto& s = game.State;
+  const auto damage = Wrap16(s.EnemyWeapon + RandomBelow(game, 10) + 1);
+  WriteDamage(game.Io, "He destroys ", damage);
+  s.Shields = Wrap16(s.Shields - damage);
+  if (s.Shields < 0) s.PlayerDestroyed = true;
+}
+
+}  // namespace
+
 void FightBattle(Game& game) {
-  game.State.QuitRequested = false;
-  game.State.PlayerDestroyed = false;
-  game.State.EnemyDestroyed = true;
+  auto& s = game.State;
+  ShowEnemy(game);
+  game.Io.ClearScreen();
+  s.QuitRequested = false;
+  s.PlayerDestroyed = false;
+  do {
+    PlayRound(game);
+  } while (!FightIsOver(s));
+  // Only return fire destroys the player, so this line is in its colour, right under it.
+  if (s.PlayerDestroyed) game.Io.WriteLine("Your dead bub");
+  if (s.EnemyDestroyed) ClaimVictory(game);
+}
+
+void ShowEnemy(Game& game) {
+  auto& io = game.Io;
+  auto& s = game.State;
+  io.SetTextColour(s.RaceColour);
+  io.WriteLine(s.RaceName);
+  io.SetTextColour(s.CaptainColour);
+  io.WriteText(s.CaptainName);
+  io.SetTextColour(15);
+  io.WriteText(" of ");
+  io.SetTextColour(s.EnemyShipColour);
+  io.WriteLine(s.EnemyShipName);
+  io.SetTextColour(4);
+  io.WriteText("Weapon Rating ");
+  io.WriteLine(s.EnemyWeapon);
+  io.SetTextColour(15);
+  io.WriteText("Shield Level ");
+  io.WriteLine(s.EnemyShields);
+  io.WriteLine("Press any key to continue.");
+  s.LastKey = io.GetKey();
+}
+
+void FirePhasers(Game& game) {
+  auto& s = game.State;
+  // 6 x Level is a 16-bit product, drawn below as an unsigned number; at level 0 it is 0.
+  const auto damage = Wrap16(s.WeaponLevel + RandomBelow(game, Wrap16(6 * s.Level)) + 1);
+  game.Io.SetTextColour(kFireColour);
+  WriteDamage(game.Io, "You destroy ", damage);
+  s.EnemyShields = Wrap16(s.EnemyShields - damage);
+  if (s.EnemyShields < 0) s.EnemyDestroyed = true;
+  if (!s.EnemyDestroyed) ReturnFire(game);
+}
+
+void LaunchTorpedo(Game& game) {
+  auto& s = game.State;
+  const auto damage = Wrap16(RandomBelow(game, Wrap16(10 * s.Level)) + 50);
+  WriteDamage(game.Io, "You destroy ", damage);  // in the round's colour
+  s.EnemyShields = Wrap16(s.EnemyShields - damage);
+  s.Torpedoes = Wrap16(s.Torpedoes - 1);
+  (void)game.Io.GetKey();  // LastKey keeps the round's "L"
+  if (s.EnemyShields < 0) s.EnemyDestroyed = true;
+}
+
+void Retreat(Game& game) {
+  auto& s = game.State;
+  const auto cost = Wrap16(50 * (s.Level + 1));
+  // Paying with score the ship does not have, or for shields already full, would be no deal.
+  if (cost < s.Score && s.Shields < s.MaxShields) {
+    s.Score = Wrap16(s.Score - cost);
+    s.Experience = Wrap16(s.Experience - cost);
+    s.Shields = s.MaxShields;
+  }
+}
+
+void ClaimVictory(Game& game) {
+  auto& s = game.State;
+  s.Shields = Wrap16(s.Shields + 20 * (s.Level + 1));
+  if (s.Shields > s.MaxShields) s.Shields = s.MaxShields;
+  const auto base = RandomBelow(game, 15);
+  const auto share = RandomBelow(game, 20);
+  const auto reward = Wrap16(base + (share + 1) * s.Level + 1);
+  s.Experience = Wrap16(s.Experience + reward);
+  s.Score = Wrap16(s.Score + reward);
 }
