@@ -1,0 +1,239 @@
+#include "encounters/hail.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/test_game.hpp"
+
+namespace {
+
+using Draws = std::vector<std::uint16_t>;
+using Rows = std::vector<std::string>;
+
+const Rows kMenu = {"Do you wish to", "[O]pen hailing frequincies", "[A]ttack", "[S]ave game",
+                    "[Q]uit game"};
+const std::string kWarning = "Captain, they're raising shields and powering up the phaser banks!";
+
+void Script(TestGame& game, const std::vector<int>& draws) {
+  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
+}
+
+Rows RowsOf(const Screen& screen, int first, int count) {
+  Rows rows;
+  for (int row = first; row < first + count; ++row) rows.push_back(RowTrimmed(screen, row));
+  return rows;
+}
+
+std::vector<int> Colours(int count, int colour) {
+  return std::vector<int>(static_cast<std::size_t>(count), colour);
+}
+
+// An enemy that one phaser shot destroys: after the choice, the fight takes the report's key
+// and "f", and draws once for the shot and twice for the victory.
+void SetUpEncounter(GameState& s) {
+  s.Level = 0;
+  s.WeaponLevel = 10;
+  s.MaxShields = 40;
+  s.Shields = 40;
+  s.CaptainName = "Pirate Johnson";
+  s.CaptainColour = 6;
+  s.EnemyShipName = "The Seeker";
+  s.EnemyShipColour = 1;
+  s.RaceName = "Rouge Vulkans";
+  s.RaceColour = 1;
+  s.EnemyShields = 5;
+  s.EnemyWeapon = 5;
+}
+
+struct HailTest : ::testing::Test {
+  HailTest() { SetUpEncounter(game.State()); }
+  TestGame game;
+};
+
+TEST_F(HailTest, TheCaptainHailsAndQuitEndsTheDialogueAtOnce) {
+  for (const char* key : {"q", "Q"}) {
+    SCOPED_TRACE(key);
+    TestGame fresh;
+    SetUpEncounter(fresh.State());
+    fresh.Keys(key);
+    fresh.Keys("z");
+    HailDialogue(fresh.Play);
+
+    Rows expected{"Captian, Pirate Johnson is hailing us!!!", ""};
+    expected.insert(expected.end(), kMenu.begin(), kMenu.end());
+    expected.push_back("");
+    EXPECT_EQ(RowsOf(fresh.View(), 0, 8), expected);
+    std::vector<int> hail = Colours(9, 14);
+    const std::vector<int> name = Colours(14, 6);
+    const std::vector<int> rest = Colours(17, 14);
+    hail.insert(hail.end(), name.begin(), name.end());
+    hail.insert(hail.end(), rest.begin(), rest.end());
+    EXPECT_EQ(RowColours(fresh.View(), 0, 0, 40), hail);
+    for (int row = 2; row < 7; ++row) {
+      EXPECT_EQ(RowColours(fresh.View(), row, 0, 8), Colours(8, 14)) << "row " << row;
+    }
+    EXPECT_TRUE(fresh.State().QuitRequested);
+    EXPECT_EQ(fresh.State().LastKey, 'Q');
+    EXPECT_TRUE(fresh.Random.Asked().empty());
+    EXPECT_EQ(fresh.Device.KeysLeft(), 1U);  // no pause after a quit
+    EXPECT_EQ(fresh.View().CursorRow(), 7);
+  }
+}
+
+TEST_F(HailTest, AttackFightsAtOnceWithoutATauntAndKeepsThePauseKeyAsTyped) {
+  for (const char* key : {"a", "A"}) {
+    SCOPED_TRACE(key);
+    TestGame fresh;
+    SetUpEncounter(fresh.State());
+    fresh.Keys(key);
+    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
+    EXPECT_EQ(RowTrimmed(fresh.View(), 7), "Rouge Vulkans");
+    EXPECT_TRUE(fresh.Random.Asked().empty());
+
+    TestGame played;
+    SetUpEncounter(played.State());
+    Script(played, {0, 0, 0});
+    played.Keys(key);
+    played.Keys("xfz");
+    HailDialogue(played.Play);
+    EXPECT_EQ(played.Random.Asked(), (Draws{0, 15, 20}));
+    EXPECT_TRUE(played.State().EnemyDestroyed);
+    EXPECT_FALSE(played.State().QuitRequested);
+    EXPECT_EQ(played.State().LastKey, 'z');
+    EXPECT_EQ(played.Device.KeysLeft(), 0U);
+  }
+}
+
+TEST_F(HailTest, OpeningFrequenciesOrSavingBringsTheTauntTheWarningAndTheFight) {
+  for (const char* key : {"o", "O", "s", "S"}) {
+    SCOPED_TRACE(key);
+    TestGame fresh;
+    SetUpEncounter(fresh.State());
+    Script(fresh, {2});
+    fresh.Keys(key);
+    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
+    EXPECT_EQ(RowsOf(fresh.View(), 7, 3),
+              (Rows{"Prepare to meet your DOOM!", kWarning, "Rouge Vulkans"}));
+    EXPECT_EQ(RowColours(fresh.View(), 7, 0, 26), Colours(26, 6));
+    EXPECT_EQ(RowColours(fresh.View(), 8, 0, 66), Colours(66, 14));
+
+    TestGame played;
+    SetUpEncounter(played.State());
+    Script(played, {9, 0, 0, 0});
+    played.Keys(key);
+    played.Keys("xfQ");
+    HailDialogue(played.Play);
+    EXPECT_EQ(played.Random.Asked(), (Draws{10, 0, 15, 20}));
+    EXPECT_TRUE(played.State().EnemyDestroyed);
+    EXPECT_FALSE(played.State().QuitRequested);
+    EXPECT_EQ(played.State().LastKey, 'Q');  // a pause key, not a choice
+    EXPECT_EQ(played.Device.KeysLeft(), 0U);
+  }
+}
+
+TEST_F(HailTest, EachTauntIsTheRowItsDrawNames) {
+  const std::string taunts[] = {
+      "You unworthy annoyance! DIE!!!",
+      "I forsee your future, but you have none after I'm done with you",
+      "Prepare to meet your DOOM!",
+      "If death makes you vomit, then you are going to die of vomiting.",
+      "I'll give you a chance, I won't fire on you first.",
+      "Because of you, my Fleet Abmiral will be proud of me!",
+      "I laugh at your destruction! Ha! Ha! Ha!",
+      "You infernal fed. DIE!!!",
+      "You will wish you were never born after I am done with you!",
+      "Ban Zia!!!!!!!!",
+  };
+  for (int draw = 0; draw < 10; ++draw) {
+    SCOPED_TRACE(draw);
+    TestGame fresh;
+    SetUpEncounter(fresh.State());
+    Script(fresh, {draw});
+    fresh.Keys("o");
+    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);
+    EXPECT_EQ(RowTrimmed(fresh.View(), 7), taunts[draw]);
+  }
+}
+
+// Scripted values that note the colour in force at each draw.
+class ColourAtDraw final : public RandomSource {
+ public:
+  explicit ColourAtDraw(const Console& io) : io_(io) {}
+  void Seed(std::uint64_t) override {}
+  std::uint16_t Below(std::uint16_t) override {
+    colours_.push_back(io_.View().Colour());
+    return 0;
+  }
+  const std::vector<int>& Colours() const { return colours_; }
+
+ private:
+  const Console& io_;
+  std::vector<int> colours_;
+};
+
+TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
+  TestDevice device;
+  Console io{device};
+  ColourAtDraw random{io};
+  Game play{io, random};
+  SetUpEncounter(play.State);
+  device.AddKeys("o");
+  EXPECT_THROW(HailDialogue(play), KeysExhausted);
+  EXPECT_EQ(random.Colours(), (std::vector<int>{6}));
+}
+
+TEST_F(HailTest, AnyOtherKeyShowsTheMenuAgainUnderThePreviousOne) {
+  // "x", then an arrow key as its two bytes (0 and "H"): three more menus, one hail.
+  game.Keys(std::string("x\0Hq", 4));
+  HailDialogue(game.Play);
+
+  EXPECT_EQ(RowTrimmed(game.View(), 0), "Captian, Pirate Johnson is hailing us!!!");
+  EXPECT_EQ(RowTrimmed(game.View(), 1), "");
+  for (int menu = 0; menu < 4; ++menu) {
+    SCOPED_TRACE(menu);
+    EXPECT_EQ(RowsOf(game.View(), 2 + 5 * menu, 5), kMenu);
+  }
+  EXPECT_EQ(RowTrimmed(game.View(), 22), "");
+  EXPECT_EQ(game.View().CursorRow(), 22);
+  EXPECT_TRUE(game.State().QuitRequested);
+}
+
+TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
+  struct {
+    const char* What;
+    std::string Keys;
+    std::vector<int> Draws;
+    bool Quits;
+  } const cases[] = {
+      {"PgDn quits", std::string("\0Q", 2), {}, true},
+      {"End opens frequencies", std::string("\0Oxfz", 5), {0, 0, 0, 0}, false},
+      {"Del saves", std::string("\0Sxfz", 5), {0, 0, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TestGame fresh;
+    SetUpEncounter(fresh.State());
+    Script(fresh, c.Draws);
+    fresh.Keys(c.Keys);
+    HailDialogue(fresh.Play);
+    EXPECT_EQ(fresh.State().QuitRequested, c.Quits);
+    EXPECT_EQ(fresh.Random.ValuesLeft(), 0U);
+    EXPECT_EQ(fresh.Device.KeysLeft(), 0U);
+    if (c.Quits) {
+      EXPECT_EQ(RowsOf(fresh.View(), 7, 5), kMenu);  // the 0 showed it again
+    }
+  }
+}
+
+TEST_F(HailTest, AChoiceLeftInLastKeyIsNotTakenForANewOne) {
+  game.State().LastKey = 'A';
+  game.Keys("q");
+  HailDialogue(game.Play);
+  EXPECT_TRUE(game.State().QuitRequested);
+  EXPECT_TRUE(game.Random.Asked().empty());
+  EXPECT_EQ(RowsOf(game.View(), 2, 5), kMenu);
+}
+
+}  // namespace
