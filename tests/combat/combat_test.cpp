@@ -378,9 +378,7 @@ TEST_F(CombatTest, ADestroyedPlayerGetsOneRedLineAndNoVictory) {
   s.Score = 7;
   s.QuitRequested = true;
   Script(game, {0, 0});
-  game.Keys(
-      "xr"
-      "f");  // the retreat cannot be paid for and changes nothing
+  game.Keys("xrf");  // the retreat cannot be paid for and changes nothing
   FightBattle(game.Play);
 
   EXPECT_EQ(game.Random.Asked(), (Draws{0, 10}));
