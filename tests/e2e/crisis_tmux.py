@@ -138,8 +138,10 @@ class CrisisSession:
         """The text colour (0-15) of every cell, row by row; None where no colour was set."""
         text = self._tmux("capture-pane", "-p", "-e", "-N", "-t", "0")
         grid = []
+        # tmux writes an attribute only where it changes, so a colour runs on across lines.
+        colour, bold = None, False
         for line in text.split("\n")[: self.height]:
-            row, colour, bold, position = [], None, False, 0
+            row, position = [], 0
             while position < len(line):
                 match = _SGR.match(line, position)
                 if match:
