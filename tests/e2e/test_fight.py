@@ -95,7 +95,7 @@ class Fight(unittest.TestCase):
             s.keys("o")
             s.wait_for("Press any key to continue.")
             rows = s.rows()
-            report = last_row(rows, r"Press any key to continue\.")[0] - 5
+            report = last_row(rows, r"Press any key to continue\.")[0] - 4
             taunt_row = report - 2
             self.assertIn(rows[taunt_row].rstrip(), TAUNTS)
             self.assert_colour(s, taunt_row, 0, len(rows[taunt_row].rstrip()), colour)
@@ -163,7 +163,7 @@ class Fight(unittest.TestCase):
             s.keys("a")
             s.wait_for("Press any key to continue.")
             rows = s.rows()
-            report = last_row(rows, r"Press any key to continue\.")[0] - 5
+            report = last_row(rows, r"Press any key to continue\.")[0] - 4
             self.assertEqual(trimmed(rows[report - 5:report]), MENU)  # no taunt, no warning
             self.assertEqual(rows[report].rstrip(), "BORGONS!!!")
             self.assert_colour(s, report, 0, 10, 15)
