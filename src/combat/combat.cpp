@@ -101,7 +101,7 @@ void ShowEnemy(Game& game) {
 void FirePhasers(Game& game) {
   auto& s = game.State;
   // 6 x Level is a 16-bit product, drawn below as an unsigned number; at level 0 it is 0.
-  const auto damage = Wrap16(s.WeaponLevel + RandomBelow(game, Wrap16(6 * s.Level)) + 1);
+  const auto damage = Wrap16(s.WeaponLevel + RandomBelow(game, Wrap16(6LL * s.Level)) + 1);
   game.Io.SetTextColour(kFireColour);
   WriteDamage(game.Io, "You destroy ", damage);
   s.EnemyShields = Wrap16(s.EnemyShields - damage);
@@ -111,7 +111,7 @@ void FirePhasers(Game& game) {
 
 void LaunchTorpedo(Game& game) {
   auto& s = game.State;
-  const auto damage = Wrap16(RandomBelow(game, Wrap16(10 * s.Level)) + 50);
+  const auto damage = Wrap16(RandomBelow(game, Wrap16(10LL * s.Level)) + 50);
   WriteDamage(game.Io, "You destroy ", damage);  // in the round's colour
   s.EnemyShields = Wrap16(s.EnemyShields - damage);
   s.Torpedoes = Wrap16(s.Torpedoes - 1);
@@ -121,7 +121,7 @@ void LaunchTorpedo(Game& game) {
 
 void Retreat(Game& game) {
   auto& s = game.State;
-  const auto cost = Wrap16(50 * (s.Level + 1));
+  const auto cost = Wrap16(50LL * (s.Level + 1));
   // Paying with score the ship does not have, or for shields already full, would be no deal.
   if (cost < s.Score && s.Shields < s.MaxShields) {
     s.Score = Wrap16(s.Score - cost);
@@ -132,11 +132,11 @@ void Retreat(Game& game) {
 
 void ClaimVictory(Game& game) {
   auto& s = game.State;
-  s.Shields = Wrap16(s.Shields + 20 * (s.Level + 1));
+  s.Shields = Wrap16(s.Shields + 20LL * (s.Level + 1));
   if (s.Shields > s.MaxShields) s.Shields = s.MaxShields;
   const auto base = RandomBelow(game, 15);
   const auto share = RandomBelow(game, 20);
-  const auto reward = Wrap16(base + (share + 1) * s.Level + 1);
+  const auto reward = Wrap16(base + (share + 1LL) * s.Level + 1);
   s.Experience = Wrap16(s.Experience + reward);
   s.Score = Wrap16(s.Score + reward);
 }

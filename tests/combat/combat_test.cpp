@@ -108,117 +108,73 @@ TEST_F(CombatTest, EachRoundShowsBothShieldsAndTheMenuInYellow) {
 
 struct PhaserCase {
   const char* What;
-  std::int16_t Level, WeaponLevel, EnemyShields, EnemyWeapon, Shields;
+  struct {
+    std::int16_t Level, WeaponLevel, EnemyShields, EnemyWeapon, Shields;
+  } Before;
+  struct {
+    std::int16_t EnemyShields, Shields;
+    bool EnemyDestroyed, PlayerDestroyed;
+  } After;
   std::vector<int> Values;
   Draws Asked;
   Rows Lines;
-  std::int16_t EnemyShieldsAfter, ShieldsAfter;
-  bool EnemyDestroyed, PlayerDestroyed;
 };
 
 TEST_F(CombatTest, PhasersHitAndTheEnemyFiresBackUnlessDestroyed) {
+  const std::string shields = " deflector shields.";
   const PhaserCase cases[] = {
       {"both hit",
-       2,
-       10,
-       100,
-       20,
-       50,
+       {2, 10, 100, 20, 50},
+       {84, 26, false, false},
        {5, 3},
        {12, 10},
-       {"You destroy 16 deflector shields.", "He destroys 24 deflector shields."},
-       84,
-       26,
-       false,
-       false},
+       {"You destroy 16" + shields, "He destroys 24" + shields}},
       {"level 0 draws below 0",
-       0,
-       10,
-       100,
-       20,
-       50,
+       {0, 10, 100, 20, 50},
+       {89, 20, false, false},
        {0, 9},
        {0, 10},
-       {"You destroy 11 deflector shields.", "He destroys 30 deflector shields."},
-       89,
-       20,
-       false,
-       false},
+       {"You destroy 11" + shields, "He destroys 30" + shields}},
       {"an enemy left at 0 fires back",
-       0,
-       10,
-       11,
-       4,
-       50,
+       {0, 10, 11, 4, 50},
+       {0, 45, false, false},
        {0, 0},
        {0, 10},
-       {"You destroy 11 deflector shields.", "He destroys 5 deflector shields."},
-       0,
-       45,
-       false,
-       false},
+       {"You destroy 11" + shields, "He destroys 5" + shields}},
       {"a destroyed enemy does not fire back",
-       0,
-       10,
-       10,
-       4,
-       50,
+       {0, 10, 10, 4, 50},
+       {-1, 50, true, false},
        {0},
        {0},
-       {"You destroy 11 deflector shields.", ""},
-       -1,
-       50,
-       true,
-       false},
+       {"You destroy 11" + shields, ""}},
       {"a player left at 0 fights on",
-       1,
-       10,
-       100,
-       4,
-       7,
+       {1, 10, 100, 4, 7},
+       {84, 0, false, false},
        {5, 2},
        {6, 10},
-       {"You destroy 16 deflector shields.", "He destroys 7 deflector shields."},
-       84,
-       0,
-       false,
-       false},
+       {"You destroy 16" + shields, "He destroys 7" + shields}},
       {"a player below 0 is destroyed",
-       1,
-       10,
-       100,
-       4,
-       6,
+       {1, 10, 100, 4, 6},
+       {84, -1, false, true},
        {5, 2},
        {6, 10},
-       {"You destroy 16 deflector shields.", "He destroys 7 deflector shields."},
-       84,
-       -1,
-       false,
-       true},
+       {"You destroy 16" + shields, "He destroys 7" + shields}},
       {"damage wraps at 16 bits",
-       0,
-       32767,
-       100,
-       4,
-       50,
+       {0, 32767, 100, 4, 50},
+       {Wrap16(100 + 32768), 50, true, false},
        {0},
        {0},
-       {"You destroy -32768 deflector shields.", ""},
-       Wrap16(100 + 32768),
-       50,
-       true,
-       false},
+       {"You destroy -32768" + shields, ""}},
   };
   for (const PhaserCase& c : cases) {
     SCOPED_TRACE(c.What);
     TestGame fresh;
     auto& s = fresh.State();
-    s.Level = c.Level;
-    s.WeaponLevel = c.WeaponLevel;
-    s.EnemyShields = c.EnemyShields;
-    s.EnemyWeapon = c.EnemyWeapon;
-    s.Shields = c.Shields;
+    s.Level = c.Before.Level;
+    s.WeaponLevel = c.Before.WeaponLevel;
+    s.EnemyShields = c.Before.EnemyShields;
+    s.EnemyWeapon = c.Before.EnemyWeapon;
+    s.Shields = c.Before.Shields;
     fresh.Io.SetTextColour(14);
     Script(fresh, c.Values);
     FirePhasers(fresh.Play);
@@ -227,10 +183,10 @@ TEST_F(CombatTest, PhasersHitAndTheEnemyFiresBackUnlessDestroyed) {
     EXPECT_EQ(RowsOf(fresh.View(), 0, 2), c.Lines);
     ExpectRowColour(fresh.View(), 0, 4);
     ExpectRowColour(fresh.View(), 1, 4);
-    EXPECT_EQ(s.EnemyShields, c.EnemyShieldsAfter);
-    EXPECT_EQ(s.Shields, c.ShieldsAfter);
-    EXPECT_EQ(s.EnemyDestroyed, c.EnemyDestroyed);
-    EXPECT_EQ(s.PlayerDestroyed, c.PlayerDestroyed);
+    EXPECT_EQ(s.EnemyShields, c.After.EnemyShields);
+    EXPECT_EQ(s.Shields, c.After.Shields);
+    EXPECT_EQ(s.EnemyDestroyed, c.After.EnemyDestroyed);
+    EXPECT_EQ(s.PlayerDestroyed, c.After.PlayerDestroyed);
   }
 }
 

@@ -16,8 +16,8 @@ void Script(TestGame& game, std::initializer_list<int> draws) {
 }
 
 struct RaceCase {
-  std::int16_t Level;
   std::string Name;
+  int Level;
   int Colour;
   int ShieldSpread;
   int ShieldBase;
@@ -26,13 +26,21 @@ struct RaceCase {
 };
 
 // The race met at each level, with the ranges of its two draws.
+// clang-format off
 const RaceCase kRaces[] = {
-    {0, "Rouge Vulkans", 1, 6, 23, 3, 4},           {1, "Mercenaries", 2, 10, 45, 5, 8},
-    {2, "Rouge Furrengiis", 3, 20, 100, 10, 20},    {3, "Rouge Cardaisians", 9, 40, 180, 20, 40},
-    {4, "Rouge Klingants", 5, 80, 460, 40, 80},     {5, "Rouge Humans", 6, 160, 590, 80, 110},
-    {6, "Rouge Romeulans", 7, 320, 1340, 160, 220}, {7, "Romeulans", 8, 640, 1680, 320, 240},
-    {8, "***UNKNOWN***", 4, 1000, 2000, 500, 500},  {9, "BORGONS!!!", 15, 2000, 4000, 400, 800},
+    // name               level colour shields      weapon
+    {"Rouge Vulkans",     0,    1,     6,    23,    3,   4},
+    {"Mercenaries",       1,    2,     10,   45,    5,   8},
+    {"Rouge Furrengiis",  2,    3,     20,   100,   10,  20},
+    {"Rouge Cardaisians", 3,    9,     40,   180,   20,  40},
+    {"Rouge Klingants",   4,    5,     80,   460,   40,  80},
+    {"Rouge Humans",      5,    6,     160,  590,   80,  110},
+    {"Rouge Romeulans",   6,    7,     320,  1340,  160, 220},
+    {"Romeulans",         7,    8,     640,  1680,  320, 240},
+    {"***UNKNOWN***",     8,    4,     1000, 2000,  500, 500},
+    {"BORGONS!!!",        9,    15,    2000, 4000,  400, 800},
 };
+// clang-format on
 
 TEST(GenerateEncounter, EachLevelFromZeroToNineMeetsItsRace) {
   for (const RaceCase& race : kRaces) {
@@ -41,7 +49,7 @@ TEST(GenerateEncounter, EachLevelFromZeroToNineMeetsItsRace) {
       SCOPED_TRACE("level " + std::to_string(race.Level) + (highest ? " highest" : " lowest"));
       TestGame game;
       auto& s = game.State();
-      s.Level = race.Level;
+      s.Level = static_cast<std::int16_t>(race.Level);
       s.EnemyDestroyed = true;
       const int shieldDraw = highest ? race.ShieldSpread - 1 : 0;
       const int weaponDraw = highest ? race.WeaponSpread - 1 : 0;
