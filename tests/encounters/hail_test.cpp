@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,32 @@ void SetUpEncounter(GameState& s) {
   s.RaceColour = 1;
   s.EnemyShields = 5;
   s.EnemyWeapon = 5;
+}
+
+// A save writes NAME.OXL where the game runs, so a test that saves runs in a folder of its own.
+class InFreshFolder {
+ public:
+  InFreshFolder() : previous_(std::filesystem::current_path()) {
+    std::string name = (std::filesystem::temp_directory_path() / "crisis-hail-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
+    folder_ = name;
+    std::filesystem::current_path(folder_);
+  }
+  ~InFreshFolder() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(folder_);
+  }
+  InFreshFolder(const InFreshFolder&) = delete;
+  InFreshFolder& operator=(const InFreshFolder&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path folder_;
+};
+
+std::string FileText(const std::string& name) {
+  std::ifstream file(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 struct HailTest : ::testing::Test {
@@ -106,8 +137,8 @@ TEST_F(HailTest, AttackFightsAtOnceWithoutATauntAndKeepsThePauseKeyAsTyped) {
   }
 }
 
-TEST_F(HailTest, OpeningFrequenciesOrSavingBringsTheTauntTheWarningAndTheFight) {
-  for (const char* key : {"o", "O", "s", "S"}) {
+TEST_F(HailTest, OpeningFrequenciesBringsTheTauntTheWarningAndTheFight) {
+  for (const char* key : {"o", "O"}) {
     SCOPED_TRACE(key);
     TestGame fresh;
     SetUpEncounter(fresh.State());
@@ -130,6 +161,42 @@ TEST_F(HailTest, OpeningFrequenciesOrSavingBringsTheTauntTheWarningAndTheFight) 
     EXPECT_FALSE(played.State().QuitRequested);
     EXPECT_EQ(played.State().LastKey, 'Q');  // a pause key, not a choice
     EXPECT_EQ(played.Device.KeysLeft(), 0U);
+  }
+}
+
+TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
+  for (const char* key : {"s", "S"}) {
+    SCOPED_TRACE(key);
+    const InFreshFolder folder;
+    TestGame fresh;
+    SetUpEncounter(fresh.State());
+    Script(fresh, {2});
+    fresh.Keys(key);
+    fresh.Keys("FIRST\r");
+    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
+    EXPECT_EQ(RowsOf(fresh.View(), 7, 5),
+              (Rows{"What file do you want to save the game to?[No extension]", "FIRST",
+                    "Prepare to meet your DOOM!", kWarning, "Rouge Vulkans"}));
+
+    TestGame played;
+    auto& s = played.State();
+    SetUpEncounter(s);
+    s.FirstName = "Anna";
+    s.ShipName = "Nova";
+    s.Score = 77;
+    s.Experience = 12;
+    s.Shields = 30;
+    Script(played, {9, 0, 4, 0});
+    played.Keys(key);
+    played.Keys("SECOND\rxfz");
+    HailDialogue(played.Play);
+    EXPECT_EQ(played.Random.Asked(), (Draws{10, 0, 15, 20}));
+    EXPECT_EQ(s.Score, 77 + 5);
+    EXPECT_EQ(s.Shields, 40);
+    EXPECT_EQ(s.LastKey, 'z');
+    EXPECT_EQ(played.Device.KeysLeft(), 0U);
+    EXPECT_EQ(FileText("SECOND.OXL").rfind("Anna\r\nNova\r\n77\r\n12\r\n0\r\n40\r\n30\r\n", 0), 0U)
+        << FileText("SECOND.OXL");
   }
 }
 
@@ -209,8 +276,9 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
   } const cases[] = {
       {"PgDn quits", std::string("\0Q", 2), {}, true},
       {"End opens frequencies", std::string("\0Oxfz", 5), {0, 0, 0, 0}, false},
-      {"Del saves", std::string("\0Sxfz", 5), {0, 0, 0, 0}, false},
+      {"Del saves", std::string("\0SDEL\rxfz", 9), {0, 0, 0, 0}, false},
   };
+  const InFreshFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     TestGame fresh;
@@ -225,6 +293,7 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
       EXPECT_EQ(RowsOf(fresh.View(), 7, 5), kMenu);  // the 0 showed it again
     }
   }
+  EXPECT_TRUE(std::filesystem::exists("DEL.OXL"));
 }
 
 TEST_F(HailTest, AChoiceLeftInLastKeyIsNotTakenForANewOne) {
