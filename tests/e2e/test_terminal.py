@@ -1,15 +1,32 @@
 """The real terminal: start-up, the load question, the ways out, sizes, and no terminal."""
 
 import os
+import re
 import signal
 import subprocess
 import time
 import unittest
 
-from crisis_tmux import CRISIS, CrisisSession, require_tmux
+from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
 
 TITLE_PROMPT = "Press any key to continue"
 LOAD_QUESTION = "Do you wish to load a saved game? "
+
+
+HAIL = re.compile(r"^Captian, .* is hailing us!!!")
+
+
+def load_campaign(session, code="AbC12", **values):
+    """Loads a campaign written for the test, up to the code check."""
+    write_save(session.folder, "TEST", code=code, **values)
+    session.wait_for(TITLE_PROMPT)
+    session.keys("x")
+    session.wait_for(LOAD_QUESTION.rstrip())
+    session.keys("y")
+    session.wait_for("What is the file name of the saved game?")
+    session.type("TEST")
+    session.keys("Enter")
+    session.wait_for("Enter your verification code!")
 
 
 def process_state(pid):
@@ -93,6 +110,19 @@ class WaysOut(unittest.TestCase):
             s.keys("x")
             s.wait_for(LOAD_QUESTION.rstrip())
 
+    def test_the_games_own_ends_clear_the_screen_and_give_status_0(self):
+        for name, code, key in (("quit at the hail", "AbC12", "q"),
+                                ("wrong code after a load", "abc12", None)):
+            with self.subTest(name), CrisisSession() as s:
+                load_campaign(s, level=0)
+                s.type(code)
+                s.keys("Enter")
+                if key:
+                    s.wait_for("[Q]uit game")
+                    s.keys(key)
+                self.assertEqual(s.wait_exit(), 0)
+                self.assert_terminal_given_back(s)
+
     def test_unknown_terminal_type(self):
         with CrisisSession(term="no-such-terminal") as s:
             self.assertEqual(s.wait_exit(), 1)
@@ -110,6 +140,24 @@ class Sizes(unittest.TestCase):
             # The title leaves the cursor on row 23, so rows 1 to 24 are shown.
             self.assertEqual(short_rows, tall_rows[:24])
             self.assertEqual(short.cursor(), tall.cursor())
+
+    def test_80x24_follows_the_cursor_to_the_last_row(self):
+        with CrisisSession() as tall, CrisisSession(height=24) as short:
+            for s in (tall, short):
+                load_campaign(s, level=0)
+                s.type("AbC12")
+                s.keys("Enter")
+                s.wait_for("[Q]uit game")
+                s.keys("x", "x")  # each shows the menu again: 27 lines scroll the screen
+                s.wait_until(lambda: s.text().count("[Q]uit game") == 3, "the menu three times")
+
+            def normalised(rows):
+                return [HAIL.sub("Captian, X is hailing us!!!", row) for row in rows]
+
+            self.assertEqual(tall.cursor(), (24, 0))
+            self.assertEqual(short.cursor(), (23, 0))
+            self.assertEqual(normalised(short.rows()), normalised(tall.rows()[1:]))
+            self.assertEqual(short.rows()[0].rstrip(), "Your shields are up.")
 
     def test_a_small_terminal_shows_how_to_fix_it_and_the_screen_comes_back(self):
         with CrisisSession() as reference, CrisisSession(width=60, height=20) as s:
