@@ -14,35 +14,7 @@
 #include <vector>
 
 #include "savegame/save_format.hpp"
-
-class InTemporaryFolder : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "crisis-save-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    std::filesystem::current_path(folder_);
-  }
-
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    // Folders a test made read-only must be writable again to be removed.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder_)) {
-      if (entry.is_directory() && !entry.is_symlink()) {
-        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add);
-      }
-    }
-    std::filesystem::remove_all(folder_);
-  }
-
-  const std::filesystem::path& Folder() const { return folder_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
-};
+#include "support/temporary_folder.hpp"
 
 // The names in a folder, sorted.
 inline std::vector<std::string> Entries(const std::filesystem::path& folder = ".") {

@@ -1,0 +1,75 @@
+// Memory across a long campaign: 100,000 turns played in-process by the steady monkey, with
+// the resident set read after the first 1,000 turns and at the end. Growth means a leak.
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "campaign/run_game.hpp"
+#include "support/monkey.hpp"
+#include "support/scripted_random.hpp"
+#include "support/test_console.hpp"
+
+namespace {
+
+long ResidentKib() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long residentAfterWarmUp = 0;
+
+void HundredThousandTurns(benchmark::State& state) {
+  // Saves land in the folder the benchmark runs in; a fresh one keeps them apart.
+  char folder[] = "/tmp/crisis-soak-XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  constexpr int kTurns = 100000;
+  long long turns = 0;
+  long long keys = 0;
+  int campaigns = 0;
+  long residentAtEnd = 0;
+  for (auto _ : state) {
+    // Campaigns are played one after another until the turns are done.
+    while (turns < kTurns) {
+      FixedSeedRandom random(static_cast<std::uint64_t>(2026 + campaigns));
+      MonkeyDevice device(MonkeyPolicy::Steady, static_cast<std::uint64_t>(campaigns), 1LL << 40);
+      Console console(device);
+      Game game(console, random);
+      device.Watch(game.State);
+      device.LimitHails(static_cast<int>(kTurns - turns));
+      // A strong ship past level 10 meets enemies that start destroyed: long campaigns.
+      auto& s = game.State;
+      s.Level = 10;
+      s.MaxShields = s.Shields = 20000;
+      s.WeaponLevel = 2000;
+      s.Code = "soak!";
+      try {
+        CampaignLoop(game);
+      } catch (const KeysExhausted&) {
+      } catch (const RunEnded&) {
+      }
+      turns += device.Tally().Hails;
+      keys += device.Tally().Keys;
+      ++campaigns;
+      if (residentAfterWarmUp == 0 && turns >= 1000) residentAfterWarmUp = ResidentKib();
+    }
+    residentAtEnd = ResidentKib();
+  }
+  state.counters["turns"] = static_cast<double>(turns);
+  state.counters["campaigns"] = campaigns;
+  state.counters["keys"] = static_cast<double>(keys);
+  state.counters["rss_kib_after_1k_turns"] = static_cast<double>(residentAfterWarmUp);
+  state.counters["rss_kib_at_end"] = static_cast<double>(residentAtEnd);
+  state.counters["turns_per_second"] =
+      benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(HundredThousandTurns)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
