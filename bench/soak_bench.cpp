@@ -22,6 +22,14 @@ long ResidentKib() {
 }
 
 long residentAfterWarmUp = 0;
+long residentLatest = 0;
+long long turnsBefore = 0;  // turns of the campaigns already over
+
+// Read during play, every 1,000 turns of a campaign, so the unwinding of the run's end is
+// not counted.
+void NoteResident(int hails) {
+  if ((turnsBefore + hails) % 1000 == 0) residentLatest = ResidentKib();
+}
 
 void HundredThousandTurns(benchmark::State& state) {
   // Saves land in the folder the benchmark runs in; a fresh one keeps them apart.
@@ -44,6 +52,8 @@ void HundredThousandTurns(benchmark::State& state) {
       Game game(console, random);
       device.Watch(game.State);
       device.LimitHails(static_cast<int>(kTurns - turns));
+      device.OnHail(NoteResident);
+      turnsBefore = turns;
       // A strong ship past level 10 meets enemies that start destroyed: long campaigns.
       auto& s = game.State;
       s.Level = 10;
@@ -60,7 +70,7 @@ void HundredThousandTurns(benchmark::State& state) {
       ++campaigns;
       if (residentAfterWarmUp == 0 && turns >= 1000) residentAfterWarmUp = ResidentKib();
     }
-    residentAtEnd = ResidentKib();
+    residentAtEnd = residentLatest;
   }
   state.counters["turns"] = static_cast<double>(turns);
   state.counters["campaigns"] = campaigns;
