@@ -129,6 +129,22 @@ class WaysOut(unittest.TestCase):
             s.wait_for("crisis needs a terminal")
 
 
+class HostileBytes(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def test_control_bytes_from_a_file_show_as_glyphs(self):
+        # Escape, bell and backspace in a saved ship name: drawn as their code page 437 glyphs,
+        # never sent to the terminal as codes.
+        with CrisisSession() as s:
+            load_campaign(s, ship="\x1b[2J\x1b]0;x\x07\x08\x9bEvil", level=0)
+            s.type("AbC12")
+            s.keys("Enter")
+            rows = s.wait_for("s Stats...")
+            self.assertEqual(rows[0].rstrip(), "\u2190[2J\u2190]0;x\u2022\u25d8\u00a2Evil's Stats...    Level 0")
+            self.assertEqual(s.colour_at(0, 0), 9)
+
+
 class Sizes(unittest.TestCase):
     def setUp(self):
         require_tmux(self)
