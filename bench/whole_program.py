@@ -6,7 +6,11 @@
   - peak memory (maximum resident set)
   - CPU time used while waiting 3 s for a key at the title (clock ticks)
 
-usage: whole_program.py [--runs N] [--idle SECONDS] [BINARY]
+With --reference, runs alternate between crisis and the reference program (a minimal ncursesw
+program that draws the same picture), and each figure is also given as the median of the
+paired ratios crisis / reference.
+
+usage: whole_program.py [--runs N] [--idle SECONDS] [--reference PROGRAM] [BINARY]
 """
 
 import argparse
@@ -32,6 +36,16 @@ def cpu_ticks(pid):
     with open("/proc/%d/stat" % pid) as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def peak_memory_kib(pid):
+    """VmHWM: the resident high-water mark of the program itself (reset at exec, unlike
+    ru_maxrss, which would count the Python process it was forked from)."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1])
+    return 0
 
 
 def visible(data):
@@ -70,35 +84,67 @@ def one_run(binary, idle_seconds, env):
             if ready:
                 os.read(master, 65536)
         idle_ticks = cpu_ticks(pid) - before
+    peak = peak_memory_kib(pid)
     os.kill(pid, signal.SIGTERM)
-    _, _, usage = os.wait4(pid, 0)
+    os.waitpid(pid, 0)
     os.close(master)
-    return (shown_at - started) * 1000.0, bytes_until_prompt, usage.ru_maxrss, idle_ticks
+    return (shown_at - started) * 1000.0, bytes_until_prompt, peak, idle_ticks
+
+
+def measure(binary, runs, idle_seconds, env):
+    figures = {"time": [], "bytes": [], "memory": []}
+    idle = None
+    for run in range(runs):
+        milliseconds, size, memory, ticks = one_run(binary, idle_seconds if run == 0 else 0, env)
+        figures["time"].append(milliseconds)
+        figures["bytes"].append(size)
+        figures["memory"].append(memory)
+        if ticks is not None:
+            idle = ticks
+    return figures, idle
+
+
+def report(name, figures, idle, idle_seconds):
+    runs = len(figures["time"])
+    print("%s: start-up to the title prompt: median %.2f ms, min %.2f ms over %d runs"
+          % (name, statistics.median(figures["time"]), min(figures["time"]), runs))
+    print("%s: bytes sent to the terminal until then: %d" % (name, statistics.median(figures["bytes"])))
+    print("%s: peak memory: %d KiB (median)" % (name, statistics.median(figures["memory"])))
+    if idle is not None:
+        print("%s: CPU while waiting %.0f s at the title: %d clock ticks" % (name, idle_seconds, idle))
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--idle", type=float, default=3.0, help="seconds of waiting measured once")
+    parser.add_argument("--reference", help="the program to compare with, run in pairs")
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
     options = parser.parse_args()
     env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin")}
     env.update({k: v for k, v in os.environ.items() if k.startswith("SDL_")})
-    times, sizes, memories = [], [], []
-    idle = None
+    if not options.reference:
+        figures, idle = measure(options.binary, options.runs, options.idle, env)
+        report("crisis", figures, idle, options.idle)
+        return 0
+    ours = {"time": [], "bytes": [], "memory": []}
+    theirs = {"time": [], "bytes": [], "memory": []}
+    idle = {}
     for run in range(options.runs):
-        milliseconds, size, memory, ticks = one_run(options.binary, options.idle if run == 0 else 0, env)
-        times.append(milliseconds)
-        sizes.append(size)
-        memories.append(memory)
-        if ticks is not None:
-            idle = ticks
-    print("start-up to the title prompt: median %.2f ms, min %.2f ms over %d runs"
-          % (statistics.median(times), min(times), options.runs))
-    print("bytes sent to the terminal until then: %d" % statistics.median(sizes))
-    print("peak memory: %d KiB (median)" % statistics.median(memories))
-    if idle is not None:
-        print("CPU while waiting %.0f s at the title: %d clock ticks" % (options.idle, idle))
+        for name, binary, figures in (("crisis", options.binary, ours),
+                                      ("reference", options.reference, theirs)):
+            one, ticks = measure(binary, 1, options.idle if run == 0 else 0, env)
+            for key in figures:
+                figures[key] += one[key]
+            if ticks is not None:
+                idle[name] = ticks
+    report("crisis", ours, idle.get("crisis"), options.idle)
+    report("reference", theirs, idle.get("reference"), options.idle)
+    for key, label in (("time", "start-up"), ("bytes", "bytes to the title"), ("memory", "peak memory")):
+        ratios = [a / b for a, b in zip(ours[key], theirs[key]) if b]
+        print("ratio crisis / reference, %s: median %.2fx over %d pairs"
+              % (label, statistics.median(ratios), len(ratios)))
+    return 0
 
 
 if __name__ == "__main__":
