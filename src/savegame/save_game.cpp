@@ -17,6 +17,22 @@ std::string AskFileName(Game& game, std::string_view prompt) {
   return game.Io.ReadLine(kNameLimit) + ".OXL";
 }
 
+// A failure in light red on a line of its own; the dialogue goes on below it.
+void ReportFailure(Game& game, const std::string& message) {
+  game.Io.SetTextColour(kFailureColour);
+  game.Io.WriteLine(message);
+}
+
+std::string LoadFailureMessage(const std::string& fileName, const LoadedFile& loaded) {
+  if (loaded.Outcome.What == ReadOutcome::Result::NotANumber) {
+    return fileName + " is not a saved game: line " + std::to_string(loaded.Outcome.Line) +
+           " is not a number.";
+  }
+  return "Could not open " + fileName + ": " + loaded.Reason;
+}
+
+}  // namespace
+
 SavedCampaign CampaignOf(const GameState& s) {
   return {s.FirstName,  s.ShipName, s.Score,       s.Experience, s.Level,
           s.MaxShields, s.Shields,  s.WeaponLevel, s.Torpedoes,  s.Code};
@@ -34,22 +50,6 @@ void RestoreCampaign(GameState& s, const SavedCampaign& c) {
   s.Torpedoes = c.Torpedoes;
   s.Code = c.Code;
 }
-
-// A failure in light red on a line of its own; the dialogue goes on below it.
-void ReportFailure(Game& game, const std::string& message) {
-  game.Io.SetTextColour(kFailureColour);
-  game.Io.WriteLine(message);
-}
-
-std::string LoadFailureMessage(const std::string& fileName, const LoadedFile& loaded) {
-  if (loaded.Outcome.What == ReadOutcome::Result::NotANumber) {
-    return fileName + " is not a saved game: line " + std::to_string(loaded.Outcome.Line) +
-           " is not a number.";
-  }
-  return "Could not open " + fileName + ": " + loaded.Reason;
-}
-
-}  // namespace
 
 void SaveGame(Game& game) {
   const std::string fileName =

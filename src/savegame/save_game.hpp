@@ -2,6 +2,7 @@
 // Saved games: the campaign written to and read from NAME.OXL, NAME as the player types it.
 
 #include "campaign/game.hpp"
+#include "savegame/save_format.hpp"
 
 // Called by the hail on its save choice. Asks for a name and writes the campaign; a save that
 // fails says why in light red and leaves any earlier file of that name as it was. Returns to
@@ -12,3 +13,7 @@ void SaveGame(Game& game);
 // be used says why in light red, sets LoadFailed, leaves the game state as it was and asks no
 // code; the start-up then asks its question again.
 void LoadGame(Game& game);
+
+// The ten fields a saved game carries, out of the game state and back into it.
+SavedCampaign CampaignOf(const GameState& state);
+void RestoreCampaign(GameState& state, const SavedCampaign& campaign);

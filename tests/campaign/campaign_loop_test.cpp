@@ -13,17 +13,6 @@
 namespace {
 
 using Draws = std::vector<std::uint16_t>;
-using Rows = std::vector<std::string>;
-
-void Script(TestGame& game, const std::vector<int>& draws) {
-  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
-}
-
-Rows RowsOf(const Screen& screen, int first, int count) {
-  Rows rows;
-  for (int row = first; row < first + count; ++row) rows.push_back(RowTrimmed(screen, row));
-  return rows;
-}
 
 // The row whose text is exactly this, searched from the bottom; -1 when none is.
 int LastRowReading(const Screen& screen, const std::string& text) {

@@ -11,18 +11,6 @@
 
 namespace {
 
-using Rows = std::vector<std::string>;
-
-void Script(TestGame& game, const std::vector<int>& draws) {
-  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
-}
-
-Rows RowsOf(const Screen& screen, int first, int count) {
-  Rows rows;
-  for (int row = first; row < first + count; ++row) rows.push_back(RowTrimmed(screen, row));
-  return rows;
-}
-
 // A new campaign of the weakest ship (weapon level 3, 36 shields) that the first enemy
 // destroys: three exchanges of 4 against 16.
 void LosingRun(TestGame& game) {

@@ -10,17 +10,6 @@
 namespace {
 
 using Draws = std::vector<std::uint16_t>;
-using Rows = std::vector<std::string>;
-
-void Script(TestGame& game, const std::vector<int>& draws) {
-  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
-}
-
-Rows RowsOf(const Screen& screen, int first, int count) {
-  Rows rows;
-  for (int row = first; row < first + count; ++row) rows.push_back(RowTrimmed(screen, row));
-  return rows;
-}
 
 // Every cell of the row's trimmed text is in the colour.
 void ExpectRowColour(const Screen& screen, int row, int colour) {

@@ -11,10 +11,6 @@ namespace {
 
 using Draws = std::vector<std::uint16_t>;
 
-void Script(TestGame& game, std::initializer_list<int> draws) {
-  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
-}
-
 struct RaceCase {
   std::string Name;
   int Level;

@@ -15,21 +15,10 @@
 namespace {
 
 using Draws = std::vector<std::uint16_t>;
-using Rows = std::vector<std::string>;
 
 const Rows kMenu = {"Do you wish to", "[O]pen hailing frequincies", "[A]ttack", "[S]ave game",
                     "[Q]uit game"};
 const std::string kWarning = "Captain, they're raising shields and powering up the phaser banks!";
-
-void Script(TestGame& game, const std::vector<int>& draws) {
-  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
-}
-
-Rows RowsOf(const Screen& screen, int first, int count) {
-  Rows rows;
-  for (int row = first; row < first + count; ++row) rows.push_back(RowTrimmed(screen, row));
-  return rows;
-}
 
 std::vector<int> Colours(int count, int colour) {
   return std::vector<int>(static_cast<std::size_t>(count), colour);

@@ -25,24 +25,6 @@ const std::string kSavePrompt = "What file do you want to save the game to?[No e
 const std::string kLoadPrompt = "What is the file name of the saved game?[No extension]";
 const std::string kCodePrompt = "Enter your verification code!";
 
-SavedCampaign CampaignIn(const GameState& s) {
-  return {s.FirstName,  s.ShipName, s.Score,       s.Experience, s.Level,
-          s.MaxShields, s.Shields,  s.WeaponLevel, s.Torpedoes,  s.Code};
-}
-
-void PutCampaign(GameState& s, const SavedCampaign& c) {
-  s.FirstName = c.FirstName;
-  s.ShipName = c.ShipName;
-  s.Score = c.Score;
-  s.Experience = c.Experience;
-  s.Level = c.Level;
-  s.MaxShields = c.MaxShields;
-  s.Shields = c.Shields;
-  s.WeaponLevel = c.WeaponLevel;
-  s.Torpedoes = c.Torpedoes;
-  s.Code = c.Code;
-}
-
 const SavedCampaign kAnna{"Anna", "Nova", 120, -15, 1, 95, 95, 21, 9, "Q7#kz"};
 const SavedCampaign kBoris{"", "", -32768, -1, -3, 32767, -200, -5, -9, "}!}!}"};
 
@@ -52,7 +34,7 @@ const std::string kAnnaFile =
 struct SaveGameTest : InTemporaryFolder {
   // Saves `campaign` under the typed name; gives the game for its screen.
   static void Save(TestGame& game, const SavedCampaign& campaign, std::string_view typedName) {
-    PutCampaign(game.State(), campaign);
+    RestoreCampaign(game.State(), campaign);
     game.Keys(std::string(typedName) + "\r");
     SaveGame(game.Play);
     EXPECT_EQ(game.Device.KeysLeft(), 0U);
@@ -73,7 +55,7 @@ TEST_F(SaveGameTest, WritesTheWorkedExampleAsExactly187Bytes) {
   EXPECT_EQ(RowTrimmed(game.View(), 2), "") << "a save that worked says nothing";
   EXPECT_EQ(game.View().CursorRow(), 2);
   EXPECT_EQ(game.State().LastKey, 'S');
-  EXPECT_EQ(CampaignIn(game.State()), kAnna);
+  EXPECT_EQ(CampaignOf(game.State()), kAnna);
 }
 
 TEST_F(SaveGameTest, TheNameIsCutToEightBytesAndAnEmptyNameGivesDotOXL) {
@@ -201,7 +183,7 @@ TEST_F(LoadGameTest, ASavedCampaignComesBackWithItsCode) {
     SaveGameTest::Save(saver, campaign, "c");
     TestGame game;
     Load(game, "c", campaign.Code);
-    EXPECT_EQ(CampaignIn(game.State()), campaign);
+    EXPECT_EQ(CampaignOf(game.State()), campaign);
     EXPECT_EQ(game.State().TypedCode, campaign.Code);
     EXPECT_FALSE(game.State().CodeRejected);
     EXPECT_FALSE(game.State().LoadFailed);
@@ -248,7 +230,7 @@ TEST_F(LoadGameTest, AnyCampaignSavedUnderAnyNameLoadsBack) {
     TestGame game;
     Load(game, name, campaign.Code);
     ASSERT_FALSE(game.State().LoadFailed) << ScreenDump(game.View());
-    ASSERT_EQ(CampaignIn(game.State()), campaign);
+    ASSERT_EQ(CampaignOf(game.State()), campaign);
     ASSERT_FALSE(game.State().CodeRejected);
     ASSERT_EQ(game.State().EnemyShields, 0);
     ASSERT_EQ(game.State().RaceName, "");
@@ -276,7 +258,7 @@ TEST_F(LoadGameTest, AFileOfFiveLinesHasAnEmptyCode) {
   WriteBytes("five.OXL", "Anna\r\nNova\r\n120\r\n-15\r\n1\r\n");
   TestGame game;
   Load(game, "five", "");
-  EXPECT_EQ(CampaignIn(game.State()), (SavedCampaign{"Anna", "Nova", 120, -15, 1, 0, 0, 0, 0, ""}));
+  EXPECT_EQ(CampaignOf(game.State()), (SavedCampaign{"Anna", "Nova", 120, -15, 1, 0, 0, 0, 0, ""}));
   EXPECT_FALSE(game.State().CodeRejected);
   TestGame typed;
   Load(typed, "five", "x");
@@ -303,7 +285,7 @@ TEST_F(LoadGameTest, ReadsOddFilesAsTheFormatSays) {
     TestGame game;
     Load(game, "odd", c.Campaign.Code);
     EXPECT_FALSE(game.State().LoadFailed) << ScreenDump(game.View());
-    EXPECT_EQ(CampaignIn(game.State()), c.Campaign);
+    EXPECT_EQ(CampaignOf(game.State()), c.Campaign);
     EXPECT_FALSE(game.State().CodeRejected);
   }
 }
@@ -338,7 +320,7 @@ TEST_F(LoadGameTest, AFileThatCannotBeUsedSaysWhyKeepsNothingAndAsksNoCode) {
     EXPECT_EQ(game.View().CursorColumn(), 0);
     EXPECT_TRUE(game.State().LoadFailed);
     EXPECT_FALSE(game.State().CodeRejected);
-    EXPECT_EQ(CampaignIn(game.State()), SavedCampaign{}) << "nothing of the file is kept";
+    EXPECT_EQ(CampaignOf(game.State()), SavedCampaign{}) << "nothing of the file is kept";
     EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
   }
   EXPECT_TRUE(std::filesystem::is_fifo("pipe.OXL"));
@@ -354,7 +336,7 @@ TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {
   LoadGame(game.Play);
   EXPECT_FALSE(game.State().LoadFailed);
   EXPECT_FALSE(game.State().CodeRejected);
-  EXPECT_EQ(CampaignIn(game.State()), kAnna);
+  EXPECT_EQ(CampaignOf(game.State()), kAnna);
 }
 
 using LoadGameDeathTest = LoadGameTest;
@@ -364,7 +346,7 @@ using LoadGameDeathTest = LoadGameTest;
   DropRootInChild();
   TestGame game;
   LoadGameTest::Load(game, "secret", "Q7#kz");
-  ReportFromChild(game, 2, game.State().LoadFailed && CampaignIn(game.State()) == SavedCampaign{});
+  ReportFromChild(game, 2, game.State().LoadFailed && CampaignOf(game.State()) == SavedCampaign{});
 }
 
 TEST_F(LoadGameDeathTest, AFileThePlayerMayNotReadSaysSo) {

@@ -48,6 +48,12 @@ std::string ScreenDump(const Screen& screen) {
   return dump;
 }
 
+Rows RowsOf(const Screen& screen, int first, int count) {
+  Rows rows;
+  for (int row = first; row < first + count; ++row) rows.push_back(RowTrimmed(screen, row));
+  return rows;
+}
+
 std::vector<int> RowColours(const Screen& screen, int row, int first, int length) {
   std::vector<int> colours;
   for (int column = first; column < first + length; ++column) {

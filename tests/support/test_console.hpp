@@ -60,5 +60,8 @@ class TestDevice final : public ConsoleDevice {
 std::string ScreenDump(const Screen& screen);
 // A row's text with its trailing blanks cut.
 std::string RowTrimmed(const Screen& screen, int row);
+using Rows = std::vector<std::string>;
+// Rows first to first + count - 1, each with its trailing blanks cut.
+Rows RowsOf(const Screen& screen, int first, int count);
 // The colour of every cell of a row from column first, for the given length.
 std::vector<int> RowColours(const Screen& screen, int row, int first, int length);

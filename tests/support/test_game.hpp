@@ -2,6 +2,7 @@
 // A fresh game on the test console, for one test.
 
 #include <functional>
+#include <vector>
 
 #include "campaign/game.hpp"
 #include "support/scripted_random.hpp"
@@ -17,6 +18,11 @@ struct TestGame {
   const Screen& View() const { return Io.View(); }
   void Keys(std::string_view bytes) { Device.AddKeys(bytes); }
 };
+
+// Adds draws for the scripted generator to give, in order.
+inline void Script(TestGame& game, const std::vector<int>& draws) {
+  for (const int draw : draws) game.Random.Add(static_cast<std::uint16_t>(draw));
+}
 
 // Runs a step that ends the run; gives the exit status, or -1 when it returned instead.
 inline int RunToEnd(const std::function<void()>& step) {
