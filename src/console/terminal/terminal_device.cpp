@@ -217,7 +217,7 @@ void TerminalDevice::ServiceSignals() {
   if (terminal_signals::TakeResize()) repaint = true;
   if (repaint) {
     reset_prog_mode();
-    delayChained_ = false;
+    delays_.Restart();
     MeasureTerminal();
     clearok(curscr, TRUE);
     Draw(true);
@@ -225,7 +225,7 @@ void TerminalDevice::ServiceSignals() {
 }
 
 KeyEvent TerminalDevice::WaitForKey() {
-  delayChained_ = false;
+  delays_.Restart();
   for (;;) {
     ServiceSignals();
     if (!keys_.empty()) {
@@ -268,16 +268,11 @@ void TerminalDevice::ReadInput() {
 }
 
 void TerminalDevice::Delay(int milliseconds) {
-  // Deadlines chain across back-to-back delays, so drawing time does not add up; a read,
-  // or a delay that starts far behind, begins the chain afresh from now.
-  const auto now = Clock::now();
-  const auto length = std::chrono::milliseconds(milliseconds);
-  if (!delayChained_ || deadline_ + length < now - std::chrono::milliseconds(250)) deadline_ = now;
-  deadline_ += length;
-  delayChained_ = true;
+  // Sleeps to the chain's deadline; the wake-up pipe ends the wait at once for a signal.
+  const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
   for (;;) {
     ServiceSignals();
-    const auto left = deadline_ - Clock::now();
+    const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
     const timespec wait{static_cast<time_t>(seconds.count()),

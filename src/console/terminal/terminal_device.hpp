@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/delay_chain.hpp"
 #include "console/key_decoder.hpp"
 #include "console/speaker.hpp"
 
@@ -55,7 +56,6 @@ class TerminalDevice final : public ConsoleDevice {
   int columns_ = 0;
   std::array<int, 16> colourPairs_{};
   std::array<unsigned, 16> colourAttributes_{};
-  bool delayChained_ = false;
-  Clock::time_point deadline_{};
+  DelayChain delays_;
   bool restored_ = false;
 };
