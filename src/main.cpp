@@ -3,10 +3,11 @@
 #include <cstdio>
 
 #include "campaign/run_game.hpp"
+#include "console/sound/open_speaker.hpp"
 #include "console/terminal/terminal_device.hpp"
 
 int main() {
-  auto terminal = TerminalDevice::Open(std::make_unique<SilentSpeaker>());
+  auto terminal = TerminalDevice::Open(OpenSpeaker());
   if (!terminal) {
     std::fputs("crisis needs a terminal\n", stderr);
     return 1;

@@ -1,0 +1,46 @@
+#pragma once
+// The speaker through SDL2's audio. The device starts in a background thread, since a sound
+// server that does not answer can hold SDL's start-up for half a minute; until it plays, and
+// where there is no device at all, the speaker is silent, without a message or a delay.
+// ToneOn and ToneOff only queue a time-stamped event for the audio callback and never wait.
+
+#include <chrono>
+#include <memory>
+
+#include "console/speaker.hpp"
+
+struct SoundSettings {
+  int SampleRate = 48000;
+  int BufferSamples = 512;
+};
+
+// What the speaker, its start-up thread and the audio callback share.
+struct SoundLine;
+
+class SdlSpeaker final : public Speaker {
+ public:
+  // How long Shutdown waits for the device to close before leaving it to close on its own.
+  static constexpr std::chrono::milliseconds ShutdownWait{200};
+
+  explicit SdlSpeaker(SoundSettings settings = {});
+  ~SdlSpeaker() override;
+  SdlSpeaker(const SdlSpeaker&) = delete;
+  SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+  void ToneOn(int hertz) override;
+  void ToneOff() override;
+  // Ends a sounding tone, lets the queued sound play out and closes the device, waiting at
+  // most ShutdownWait. Called when the terminal is restored; later tones are not played.
+  void Shutdown() override;
+
+  // For tests: whether the device plays, or has closed, within the time.
+  bool WaitUntilPlaying(std::chrono::milliseconds timeout) const;
+  bool WaitUntilClosed(std::chrono::milliseconds timeout) const;
+
+ private:
+  void Queue(int hertz);
+
+  std::shared_ptr<SoundLine> line_;
+  bool sounding_ = false;  // the last tone queued is on
+  bool shutDown_ = false;
+};
