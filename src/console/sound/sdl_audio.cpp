@@ -38,6 +38,7 @@ bool LoadSdlAudio(SdlAudio& audio) {
                      Find(sdl, "SDL_PauseAudioDevice", audio.PauseAudioDevice) &&
                      Find(sdl, "SDL_CloseAudioDevice", audio.CloseAudioDevice);
   if (!found) return false;
+  Find(sdl, "SDL_TLSCleanup", audio.TLSCleanup);
   QuietAlsa();
   audio.LogSetOutputFunction(IgnoreSdlLog, nullptr);
   audio.SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);

@@ -15,6 +15,8 @@ struct SdlAudio {
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
+  // Frees what SDL keeps for the calling thread (its error text); SDL 2.0.16 and later.
+  decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;
 };
 
 // Loads SDL2 and sets it up quiet and without signal handlers; false where SDL2 is missing.

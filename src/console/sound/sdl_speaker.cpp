@@ -127,10 +127,13 @@ void PlayUntilStopped(const SdlAudio& sdl, SoundLine& line) {
 void RunSound(const std::shared_ptr<SoundLine>& line) {
   LeaveSignalsToTheGame();
   SdlAudio sdl;
-  if (LoadSdlAudio(sdl) && !StopRequested(*line) && sdl.InitSubSystem(SDL_INIT_AUDIO) == 0) {
-    PlayUntilStopped(sdl, *line);
-    sdl.QuitSubSystem(SDL_INIT_AUDIO);
+  if (LoadSdlAudio(sdl) && !StopRequested(*line)) {
+    if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      PlayUntilStopped(sdl, *line);
+      sdl.QuitSubSystem(SDL_INIT_AUDIO);
+    }
     sdl.Quit();
+    if (sdl.TLSCleanup != nullptr) sdl.TLSCleanup();
   }
   MarkClosed(*line);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "console/sound/sound_samples.hpp"
+
 namespace {
 
 constexpr int kRate = 48000;
@@ -75,34 +77,8 @@ long Samples(double ms) {
   return std::lround(ms / 1000 * kRate);
 }
 
-struct Burst {
-  long Start;
-  long End;  // one past the last sample that sounds
-  double Hertz;
-};
-
-// The runs of sound in the samples, with the frequency of each from its rising edges.
 std::vector<Burst> BurstsIn(const std::vector<float>& samples) {
-  std::vector<Burst> bursts;
-  for (std::size_t i = 0; i < samples.size();) {
-    if (samples[i] == 0.0f) {
-      ++i;
-      continue;
-    }
-    std::size_t end = i;
-    std::vector<std::size_t> rises;
-    for (; end < samples.size() && samples[end] != 0.0f; ++end) {
-      if (end > i && samples[end - 1] < 0 && samples[end] > 0) rises.push_back(end);
-    }
-    double hertz = 0;
-    if (rises.size() >= 2) {
-      hertz = kRate * static_cast<double>(rises.size() - 1) /
-              static_cast<double>(rises.back() - rises.front());
-    }
-    bursts.push_back({static_cast<long>(i), static_cast<long>(end), hertz});
-    i = end;
-  }
-  return bursts;
+  return ::BurstsIn(samples, kRate);
 }
 
 // Tones on for onMs and off for offMs, count times from firstMs.
@@ -127,11 +103,6 @@ std::vector<Change> Rhythm(int count, double onMs, double offMs, double firstMs 
 int FadeSamples() {
   ToneQueue queue;
   return ToneRenderer(queue, kRate, {}).FadeSamples();
-}
-
-std::string Describe(const Burst& burst) {
-  return "burst " + std::to_string(burst.Start) + "-" + std::to_string(burst.End) + " at " +
-         std::to_string(burst.Hertz) + " Hz";
 }
 
 // Each tone sounds from its start's sample to its end's sample and the fade after it, within
