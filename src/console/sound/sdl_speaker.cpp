@@ -39,6 +39,9 @@ using std::chrono::milliseconds;
 
 // The longest the queued sound may take to play out at the end.
 constexpr milliseconds kDrainWait{100};
+// The game's own start comes first: loading SDL maps some sixty libraries into the process,
+// which holds up the game's first screen by a millisecond or more if it runs alongside.
+constexpr milliseconds kStartAfter{200};
 
 void SDLCALL FillBuffer(void* userdata, Uint8* stream, int length) {
   auto& line = *static_cast<SoundLine*>(userdata);
@@ -63,6 +66,12 @@ void LeaveSignalsToTheGame() {
 bool StopRequested(SoundLine& line) {
   const std::lock_guard lock(line.Mutex);
   return line.StopRequested;
+}
+
+// Waits for the time unless a stop comes first; true when it came.
+bool StopRequestedWithin(SoundLine& line, milliseconds time) {
+  std::unique_lock lock(line.Mutex);
+  return line.Changed.wait_for(lock, time, [&] { return line.StopRequested; });
 }
 
 void WaitForStop(SoundLine& line) {
@@ -127,7 +136,7 @@ void PlayUntilStopped(const SdlAudio& sdl, SoundLine& line) {
 void RunSound(const std::shared_ptr<SoundLine>& line) {
   LeaveSignalsToTheGame();
   SdlAudio sdl;
-  if (LoadSdlAudio(sdl) && !StopRequested(*line)) {
+  if (!StopRequestedWithin(*line, kStartAfter) && LoadSdlAudio(sdl) && !StopRequested(*line)) {
     if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0) {
       PlayUntilStopped(sdl, *line);
       sdl.QuitSubSystem(SDL_INIT_AUDIO);

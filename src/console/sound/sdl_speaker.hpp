@@ -11,7 +11,7 @@
 
 struct SoundSettings {
   int SampleRate = 48000;
-  int BufferSamples = 512;
+  int BufferSamples = 480;  // 10 ms at 48 kHz
 };
 
 // What the speaker, its start-up thread and the audio callback share.

@@ -268,15 +268,20 @@ void TerminalDevice::ReadInput() {
 }
 
 void TerminalDevice::Delay(int milliseconds) {
-  // Sleeps to the chain's deadline; the wake-up pipe ends the wait at once for a signal.
+  // Sleeps to the chain's deadline; the wake-up pipe ends the wait at once for a signal. The
+  // last stretch is waited out awake, since a sleeping thread wakes a tenth of a millisecond
+  // or more late, and the typed-out text would show it.
+  constexpr auto awake = std::chrono::microseconds(500);
   const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
   for (;;) {
     ServiceSignals();
     const auto left = deadline - Clock::now();
     if (left <= Clock::duration::zero()) return;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    if (left <= awake) continue;
+    const auto sleep = left - awake;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sleep);
     const timespec wait{static_cast<time_t>(seconds.count()),
-                        static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
+                        static_cast<long>(std::chrono::nanoseconds(sleep - seconds).count())};
     pollfd wake{terminal_signals::WakeFd(), POLLIN, 0};
     if (ppoll(&wake, 1, &wait, nullptr) > 0) terminal_signals::DrainWake();
   }

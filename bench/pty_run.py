@@ -1,0 +1,76 @@
+"""Runs a built program on a pseudo-terminal of 80x25 and watches what it writes, with the
+time each piece arrived. Shared by the whole-program measurements in this folder."""
+
+import fcntl
+import os
+import pty
+import re
+import select
+import struct
+import termios
+import time
+
+_CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]|\x1b\][^\x07]*\x07")
+
+
+def shown(data):
+    """The characters written between the terminal's control sequences."""
+    return _CONTROL.sub(b"", data)
+
+
+class PtyRun:
+    def __init__(self, argv, env=None, folder=None):
+        self.started = time.perf_counter_ns()
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            if folder:
+                os.chdir(folder)
+            environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+            environment.update(env or {})
+            for name in [n for n, v in environment.items() if v is None]:
+                del environment[name]
+            os.execve(argv[0], argv, environment)
+        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        self.chunks = []  # (nanoseconds since start, bytes)
+        self.output = b""
+        self.rusage = None
+        self.status = None
+
+    def _read(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return False
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            return False
+        if not data:
+            return False
+        self.chunks.append((time.perf_counter_ns() - self.started, data))
+        self.output += data
+        return True
+
+    def wait_for(self, text, timeout=10.0):
+        """Reads until text has been shown; the time it arrived, in ns since the start."""
+        until = time.monotonic() + timeout
+        while time.monotonic() < until:
+            if text in shown(self.output):
+                return self.chunks[-1][0]
+            self._read(0.05)
+        raise TimeoutError(f"{text!r} did not appear")
+
+    def send(self, keys):
+        os.write(self.fd, keys)
+
+    def wait_exit(self, timeout=10.0):
+        until = time.monotonic() + timeout
+        while time.monotonic() < until:
+            pid, status, rusage = os.wait4(self.pid, os.WNOHANG)
+            if pid == self.pid:
+                self.status, self.rusage = os.waitstatus_to_exitcode(status), rusage
+                os.close(self.fd)
+                return self.status
+            self._read(0.01)
+        os.kill(self.pid, 9)
+        os.waitpid(self.pid, 0)
+        raise TimeoutError("the program did not end")
