@@ -52,15 +52,16 @@ void SDLCALL FillBuffer(void* userdata, Uint8* stream, int length) {
   line.Buffers.fetch_add(1, std::memory_order_release);
 }
 
-// The game's signals go to the game's thread: this thread and every thread SDL starts from
-// it block all but the faults, which must reach the crash handler from wherever they occur.
-void LeaveSignalsToTheGame() {
-  sigset_t blocked;
-  sigfillset(&blocked);
+// The signals the game handles, and every other that does not report a fault: the sound's
+// threads block them, so they reach the game's thread. Faults must still reach the crash
+// handler from wherever they occur.
+sigset_t GameSignals() {
+  sigset_t signals;
+  sigfillset(&signals);
   for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
-    sigdelset(&blocked, fault);
+    sigdelset(&signals, fault);
   }
-  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+  return signals;
 }
 
 bool StopRequested(SoundLine& line) {
@@ -134,7 +135,6 @@ void PlayUntilStopped(const SdlAudio& sdl, SoundLine& line) {
 }
 
 void RunSound(const std::shared_ptr<SoundLine>& line) {
-  LeaveSignalsToTheGame();
   SdlAudio sdl;
   if (!StopRequestedWithin(*line, kStartAfter) && LoadSdlAudio(sdl) && !StopRequested(*line)) {
     if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -150,11 +150,17 @@ void RunSound(const std::shared_ptr<SoundLine>& line) {
 }  // namespace
 
 SdlSpeaker::SdlSpeaker(SoundSettings settings) : line_(std::make_shared<SoundLine>(settings)) {
+  // The start-up thread begins with the game's signals blocked, and so does every thread SDL
+  // starts from it.
+  const sigset_t blocked = GameSignals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &blocked, &previous);
   try {
     std::thread(RunSound, line_).detach();
   } catch (const std::system_error&) {
     MarkClosed(*line_);  // no thread, no sound
   }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 SdlSpeaker::~SdlSpeaker() {

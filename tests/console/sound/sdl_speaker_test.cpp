@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "console/sound/sound_environment.hpp"
@@ -48,6 +53,40 @@ TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
     SCOPED_TRACE(Describe(burst));
     EXPECT_NEAR(burst.Hertz, 300, 6);
   }
+}
+
+// The signals a thread of this process blocks, from the kernel's report on it.
+unsigned long long BlockedSignals(const std::filesystem::path& task) {
+  std::ifstream status(task / "status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+  }
+  return 0;
+}
+
+TEST(SdlSpeaker, TheSoundsThreadsLeaveTheGamesSignalsToIt) {
+  TemporaryFolder folder;
+  const ScopedEnvironment environment(
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (folder.Path() / "sound.raw").string()}});
+  SdlSpeaker speaker;
+  ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
+  const auto bit = [](int signal) { return 1ULL << (signal - 1); };
+  int others = 0;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    if (task.path().filename() == std::to_string(gettid())) continue;
+    SCOPED_TRACE("thread " + task.path().filename().string());
+    ++others;
+    const auto blocked = BlockedSignals(task.path());
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
+      EXPECT_NE(blocked & bit(signal), 0U) << strsignal(signal);
+    }
+    EXPECT_EQ(blocked & bit(SIGSEGV), 0U);
+  }
+  EXPECT_GE(others, 2);  // the start-up thread and SDL's audio thread
+  // The game's own thread is left as it was.
+  sigset_t mine;
+  pthread_sigmask(SIG_BLOCK, nullptr, &mine);
+  EXPECT_EQ(sigismember(&mine, SIGINT), 0);
 }
 
 TEST(SdlSpeaker, WithoutADeviceTheSpeakerIsSilentAndShutsDownAtOnce) {

@@ -12,8 +12,10 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
+
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TemporaryFolder {
@@ -33,7 +35,6 @@ class TemporaryFolder {
  private:
   std::filesystem::path path_;
 };
-
 // Environment variables set (or, with no value, removed) for one test and put back after it.
 class ScopedEnvironment {
  public:
