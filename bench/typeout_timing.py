@@ -8,7 +8,8 @@ Drives tests/typeout_probe, which types letters with the briefing's rhythm (tone
 terminal: the whole text against its nominal time (60 ms a letter) and each letter's
 lateness against a steady rhythm of 60 ms anchored at the least late letter. 700 letters is about the length of the
 briefing's typed-out part. The tones go to SDL's disk driver, whose file is read back for the
-number and the lengths of the bursts of sound."""
+number and the lengths of the bursts of sound (with buffers of 480 samples, 10 ms, since
+the disk driver's clock is its sleeps of whole milliseconds between buffers)."""
 
 import array
 import os
@@ -97,7 +98,8 @@ def main():
     probe = os.path.join(build, "tests", "typeout_probe")
     with tempfile.TemporaryDirectory() as folder:
         file = os.path.join(folder, "sound.raw")
-        run = PtyRun([probe, str(letters)], folder=folder,
+        # Buffers of 10 ms: the disk driver sleeps whole milliseconds between buffers.
+        run = PtyRun([probe, str(letters), "480"], folder=folder,
                      env={"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": file})
         run.wait_for(b"Done", timeout=letters * 0.06 + 30)
         run.send(b" ")

@@ -11,7 +11,9 @@
 
 struct SoundSettings {
   int SampleRate = 48000;
-  int BufferSamples = 480;  // 10 ms at 48 kHz
+  // A power of two: SDL 2.26's dummy driver rounds other sizes up to one, and then asks the
+  // callback to fill more than the buffer it gave holds.
+  int BufferSamples = 512;
 };
 
 // What the speaker, its start-up thread and the audio callback share.

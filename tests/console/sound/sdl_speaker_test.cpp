@@ -89,6 +89,23 @@ TEST(SdlSpeaker, TheSoundsThreadsLeaveTheGamesSignalsToIt) {
   EXPECT_EQ(sigismember(&mine, SIGINT), 0);
 }
 
+TEST(SdlSpeaker, TheGamesSettingsPlayOnSdlsDummyDriver) {
+  // The dummy driver keeps a buffer of the game's size as it is; the sanitizer pass would see
+  // the callback write past one it had changed.
+  const ScopedEnvironment environment({{"SDL_AUDIODRIVER", "dummy"}});
+  SdlSpeaker speaker;
+  ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
+  auto deadline = std::chrono::steady_clock::now();
+  for (int tone = 0; tone < 3; ++tone) {
+    speaker.ToneOn(300);
+    std::this_thread::sleep_until(deadline += milliseconds(30));
+    speaker.ToneOff();
+    std::this_thread::sleep_until(deadline += milliseconds(30));
+  }
+  speaker.Shutdown();
+  EXPECT_TRUE(speaker.WaitUntilClosed(seconds(10)));
+}
+
 TEST(SdlSpeaker, WithoutADeviceTheSpeakerIsSilentAndShutsDownAtOnce) {
   TemporaryFolder folder;
   const ScopedEnvironment environment(

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
-
 
 // A fresh folder, removed with everything in it at the end of the test.
 class TemporaryFolder {
@@ -39,7 +39,7 @@ class TemporaryFolder {
 class ScopedEnvironment {
  public:
   using Setting = std::pair<std::string, std::optional<std::string>>;
-  explicit ScopedEnvironment(const std::vector<Setting>& settings) {
+  explicit ScopedEnvironment(std::initializer_list<Setting> settings) {
     for (const auto& [name, value] : settings) {
       const char* old = std::getenv(name.c_str());
       saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);

@@ -2,8 +2,10 @@
 // the letter, 30 ms, tone off, 30 ms) on the real terminal and speaker, so that tests and
 // benchmarks can watch the tones and the delays from outside.
 //
-//   typeout_probe [letters]    writes "Typing:", types the letters (20 unless given; 72 to a
-//                              line), writes "Done" and ends with status 0 at the next key.
+//   typeout_probe [letters [buffer]]   writes "Typing:", types the letters (20 unless given;
+//                                      72 to a line), writes "Done" and ends with status 0 at
+//                                      the next key. buffer: the audio device's buffer in
+//                                      samples, when not the game's.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +13,26 @@
 #include "console/sound/open_speaker.hpp"
 #include "console/terminal/terminal_device.hpp"
 
+#if CRISIS_SOUND_SDL
+#include "console/sound/sdl_speaker.hpp"
+#endif
+
+namespace {
+
+std::unique_ptr<Speaker> ProbeSpeaker(int bufferSamples) {
+#if CRISIS_SOUND_SDL
+  if (bufferSamples > 0)
+    return std::make_unique<SdlSpeaker>(SoundSettings{.BufferSamples = bufferSamples});
+#endif
+  (void)bufferSamples;
+  return OpenSpeaker();
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const int letters = argc > 1 ? std::atoi(argv[1]) : 20;
-  auto terminal = TerminalDevice::Open(OpenSpeaker());
+  auto terminal = TerminalDevice::Open(ProbeSpeaker(argc > 2 ? std::atoi(argv[2]) : 0));
   if (!terminal) {
     std::fputs("typeout_probe needs a terminal\n", stderr);
     return 1;
