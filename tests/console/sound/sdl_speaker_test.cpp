@@ -108,8 +108,7 @@ TEST(SdlSpeaker, TheGamesSettingsPlayOnSdlsDummyDriver) {
 
 TEST(SdlSpeaker, WithoutADeviceTheSpeakerIsSilentAndShutsDownAtOnce) {
   TemporaryFolder folder;
-  const ScopedEnvironment environment(
-      {{"SDL_AUDIODRIVER", "nosuch"}, {"SDL_DISKAUDIOFILE", std::nullopt}});
+  const ScopedEnvironment environment({{"SDL_AUDIODRIVER", "nosuch"}});
   CaughtErrors errors(folder.Path() / "errors.txt");
   SdlSpeaker speaker;
   // The start-up gives up on its own; tones before and after go nowhere.
