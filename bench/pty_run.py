@@ -10,11 +10,11 @@ import struct
 import termios
 import time
 
-_CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]|\x1b\][^\x07]*\x07")
+_CONTROL = re.compile(rb"\x1b\[[0-?]*[ -/]*[@-~]|\x1b[()][0-9A-Za-z]|\x1b[=>78]|\x1b\][^\x07]*\x07|[\x00-\x1f]")
 
 
 def shown(data):
-    """The characters written between the terminal's control sequences."""
+    """The characters written between the terminal's control sequences and characters."""
     return _CONTROL.sub(b"", data)
 
 

@@ -8,10 +8,8 @@ import socket
 import tempfile
 import unittest
 
-from crisis_tmux import CRISIS, ROOT, CrisisSession, require_tmux
+from crisis_tmux import CRISIS, CrisisSession, require_tmux
 
-TYPEOUT_PROBE = os.environ.get("TYPEOUT_PROBE_BINARY",
-                               os.path.join(ROOT, "build", "test", "tests", "typeout_probe"))
 CODE_LABEL = "Your verification code is "
 ERRORS = "errors.txt"
 
@@ -29,9 +27,9 @@ def silent_sound_server(path):
     return server
 
 
-def session(folder, program, env, *args):
+def session(folder, program, env):
     """The program in tmux, its standard error caught in a file of the folder."""
-    return CrisisSession(program="/bin/sh", args=("-c", 'exec "$0" "$@" 2>' + ERRORS, program) + args,
+    return CrisisSession(program="/bin/sh", args=("-c", 'exec "$0" 2>' + ERRORS, program),
                          folder=folder, env=env)
 
 
@@ -105,12 +103,12 @@ class QuietSound(unittest.TestCase):
                         self.assertEqual(errors(folder), b"")
 
     def test_a_key_typed_during_the_typing_waits_for_the_next_key_read(self):
-        # The probe types twenty letters, then ends at its next key read: the key typed while
-        # the letters come is kept for it, so it ends without another.
+        # The key typed while the wrong code's line is typed out answers the pause after the
+        # epilogue, so the game ends without another.
         with tempfile.TemporaryDirectory() as folder:
-            with session(folder, TYPEOUT_PROBE, {"SDL_AUDIODRIVER": "nosuch"}, "20") as s:
-                s.wait_for("Typing:")
-                s.wait_for("abc")
+            with session(folder, CRISIS, {"SDL_AUDIODRIVER": "nosuch"}) as s:
+                enter_the_briefing(s, right_code=False)
+                s.wait_for("Your veri")
                 s.type("x")
                 self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(errors(folder), b"")

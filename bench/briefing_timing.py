@@ -1,0 +1,154 @@
+#!/usr/bin/env python3
+"""The briefing's typed-out part in the real terminal, against its nominal time, and its tones.
+
+    bench/briefing_timing.py [build folder] [runs]     (build/test and 1 unless given)
+
+Plays crisis on a pseudo-terminal up to the end of the briefing (names Anna and Nova, the
+code read off the screen and typed back) and times every typed-out character that shows on
+the terminal (a typed space over a blank cell sends nothing). Each character has a slot of
+60 ms, and two pauses of 500 ms stand between them; each character's lateness is measured
+against the slot it falls in, anchored at the least late one, and the whole typed-out part
+from its first character to its last against its nominal time. The tones go to SDL's disk
+driver, whose file is read back: one burst of 30 ms (and a 1 ms fade) for every typed
+character. The disk driver's clock is its sleeps between buffers, in whole milliseconds:
+set to 11 ms for the game's buffers of 512 samples (10.7 ms), it runs a little slow, and
+the sound, which follows the game's clock, makes up the difference in the gaps."""
+
+import array
+import os
+import statistics
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_run import PtyRun, shown  # noqa: E402
+
+RATE = 48000
+CODE_LABEL = b"Your verification code is "
+# The briefing's typed-out characters for a first name of four letters, spaces included.
+TYPED_CHARACTERS = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
+SLOT_MS = 60
+PAUSE_MS = 500
+
+
+def bursts_in(samples):
+    """(start, end) sample of every run of sound."""
+    bursts, start = [], None
+    for i, value in enumerate(samples):
+        if value != 0.0 and start is None:
+            start = i
+        elif value == 0.0 and start is not None:
+            bursts.append((start, i))
+            start = None
+    return bursts
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+def report_tones(file, characters):
+    samples = array.array("f")
+    with open(file, "rb") as raw:
+        samples.frombytes(raw.read())
+    bursts = bursts_in(samples)
+    # Letters typed before the device plays have no sound: it starts in the background.
+    print(f"bursts of sound in the disk file: {len(bursts)} of {characters}")
+    if len(bursts) < 2:
+        return
+    lengths = [(end - start) * 1000 / RATE for start, end in bursts]
+    gaps = [(bursts[i + 1][0] - bursts[i][1]) * 1000 / RATE for i in range(len(bursts) - 1)]
+    spacing = [(bursts[i + 1][0] - bursts[i][0]) * 1000 / RATE for i in range(len(bursts) - 1)]
+    print(f"burst length (ms; 30 ms tone, 1 ms fade): median {statistics.median(lengths):.3f}, "
+          f"min {min(lengths):.3f}, max {max(lengths):.3f}")
+    print(f"gap (ms): median {statistics.median(gaps):.3f}, min {min(gaps):.3f}, max {max(gaps):.3f}")
+    # The disk driver's clock is its sleeps between buffers, a little slow; the sound follows
+    # the game's clock and makes up the difference in the gaps.
+    print(f"start to start (ms): median {statistics.median(spacing):.3f}, "
+          f"min {min(spacing):.3f}, max {max(spacing):.3f}")
+
+
+def play_to_the_briefing(run):
+    run.wait_for(b"Press any key to continue")
+    time.sleep(0.5)  # a player reads the title for longer than the sound takes to start
+    run.send(b"x")
+    run.wait_for(b"Do you wish to load a saved game?")
+    run.send(b"n")
+    run.wait_for(b"What is your first name?")
+    run.send(b"Anna\r")
+    run.wait_for(b"[No {The} in front of the name]")
+    run.send(b"Nova\r")
+    run.wait_for(b"Press any key to continue...")
+    text = shown(run.output)
+    start = text.index(CODE_LABEL) + len(CODE_LABEL)
+    code = text[start:start + 5]
+    run.send(b"k")
+    run.wait_for(b"Enter your verification code.")
+    return code
+
+
+def typed_arrivals(run, after_chunk):
+    """(ms, character) of every character shown after the code was typed back."""
+    arrivals = []
+    for at, data in run.chunks[after_chunk:]:
+        for character in shown(data).decode("utf-8", "replace"):
+            if character.strip():
+                arrivals.append((at / 1e6, character))
+    return arrivals
+
+
+def slots(arrivals):
+    """The slot of each arrival (pauses counted in), and how far it is from the slot's start."""
+    placed, slot, pauses = [], 0, 0
+    first = arrivals[0][0]
+    for index, (at, _) in enumerate(arrivals):
+        if index > 0:
+            gap = at - arrivals[index - 1][0]
+            # A pause leaves 500 ms, 20 ms more than a whole number of slots, in its gap.
+            if gap > PAUSE_MS and abs((gap - PAUSE_MS) / SLOT_MS - round((gap - PAUSE_MS) / SLOT_MS)) < 0.25:
+                pauses += 1
+                gap -= PAUSE_MS
+            slot += round(gap / SLOT_MS)
+        placed.append((slot, at - first - slot * SLOT_MS - pauses * PAUSE_MS))
+    return placed, pauses
+
+
+def main():
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/test")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    for _ in range(runs):
+        with tempfile.TemporaryDirectory() as folder:
+            file = os.path.join(folder, "sound.raw")
+            run = PtyRun([os.path.join(build, "crisis")], folder=folder,
+                         env={"TERM": "screen-256color", "SDL_AUDIODRIVER": "disk",
+                              "SDL_DISKAUDIOFILE": file, "SDL_DISKAUDIODELAY": "11"})
+            code = play_to_the_briefing(run)
+            typed_from = len(run.chunks)
+            run.send(code + b"\r")
+            # A typed space over a blank cell sends nothing: "GOOD", then "LUCK!!!".
+            run.wait_for(b"LUCK!!!", timeout=TYPED_CHARACTERS * SLOT_MS / 1000 + 30)
+            arrivals = typed_arrivals(run, typed_from)
+            run.send(b"k")
+            run.wait_for(b"'s Stats...")
+            run.send(b"q")
+            run.wait_exit()
+            placed, pauses = slots(arrivals)
+            offsets = [offset for _, offset in placed]
+            anchor = min(offsets)
+            late = [offset - anchor for offset in offsets]
+            last_slot = placed[-1][0]
+            span = arrivals[-1][0] - arrivals[0][0]
+            nominal = last_slot * SLOT_MS + pauses * PAUSE_MS
+            print(f"characters shown: {len(arrivals)}, in slots 0 to {last_slot} "
+                  f"(the briefing types {TYPED_CHARACTERS} characters), pauses {pauses}")
+            print(f"first to last character: {span:.2f} ms, nominal {nominal} ms, "
+                  f"off by {span - nominal:+.2f} ms")
+            print(f"lateness of each character (ms): median {statistics.median(late):.3f}, "
+                  f"p99 {percentile(late, 0.99):.3f}, max {max(late):.3f}")
+            report_tones(file, TYPED_CHARACTERS)
+
+
+if __name__ == "__main__":
+    main()
