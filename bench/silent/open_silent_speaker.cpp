@@ -2,4 +2,6 @@
 
 #include "console/sound/open_speaker.hpp"
 
-std::unique_ptr<Speaker> OpenSpeaker() { return std::make_unique<SilentSpeaker>(); }
+std::unique_ptr<Speaker> OpenSpeaker() {
+  return std::make_unique<SilentSpeaker>();
+}

@@ -20,17 +20,16 @@
 struct SoundLine {
   explicit SoundLine(SoundSettings settings) : Settings(settings) {}
 
-  SoundSettings Settings;
   ToneQueue Queue;
   std::optional<ToneRenderer> Renderer;  // made once the device's format is known
-  std::atomic<bool> Playing{false};
-  std::atomic<bool> Quiet{true};
-  std::atomic<unsigned long> Buffers{0};  // rendered so far
-
   std::mutex Mutex;
   std::condition_variable Changed;
-  bool StopRequested = false;
-  bool Closed = false;
+  std::atomic<unsigned long> Buffers{0};  // rendered so far
+  SoundSettings Settings;
+  std::atomic<bool> Playing{false};
+  std::atomic<bool> Quiet{true};
+  bool StopRequested = false;  // under Mutex
+  bool Closed = false;         // under Mutex
 };
 
 namespace {

@@ -45,7 +45,8 @@ std::int64_t ToneRenderer::Place(const ToneEvent& event, std::int64_t earliest) 
   // between tones take up the delay. An event far too late is applied at once.
   std::int64_t keep = earliest;
   if (placedAny_) {
-    keep = sounding_ ? lastSample_ + SamplesIn(event.At - lastAt_) : lastSample_ + 2 * fadeSamples_;
+    keep = sounding_ ? lastSample_ + SamplesIn(event.At - lastAt_)
+                     : lastSample_ + 2 * std::int64_t{fadeSamples_};
   }
   const std::int64_t kept = std::max({nominal, earliest, keep});
   if (kept - nominal > SamplesIn(MaxLateness)) return std::max(nominal, earliest);

@@ -60,10 +60,10 @@ std::vector<float> Play(const std::vector<Change>& changes, Device& device, doub
       if ((change.QueuedAtMs < 0 ? change.AtMs : change.QueuedAtMs) > nowMs) break;
       if (!queue.Push({AtMs(change.AtMs), change.Hertz})) ++device.QueueRefusals;
     }
-    renderer.Render(
-        std::span<float>(samples).subspan(static_cast<std::size_t>(buffer * device.Buffer),
-                                          static_cast<std::size_t>(device.Buffer)),
-        AtMs(nowMs));
+    renderer.Render(std::span<float>(samples).subspan(
+                        static_cast<std::size_t>(buffer) * static_cast<std::size_t>(device.Buffer),
+                        static_cast<std::size_t>(device.Buffer)),
+                    AtMs(nowMs));
   }
   return samples;
 }
@@ -127,7 +127,7 @@ void ExpectBurstsAsScheduled(const std::vector<float>& samples, const std::vecto
 }
 
 struct TimingCase {
-  const char* Name;
+  const char* Name = "";
   Device Setup;
 };
 
