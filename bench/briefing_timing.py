@@ -11,8 +11,8 @@ against the slot it falls in, anchored at the least late one, and the whole type
 from its first character to its last against its nominal time. The tones go to SDL's disk
 driver, whose file is read back: one burst of 30 ms (and a 1 ms fade) for every typed
 character. The disk driver's clock is its sleeps between buffers, in whole milliseconds:
-set to 11 ms for the game's buffers of 512 samples (10.7 ms), it runs a little slow, and
-the sound, which follows the game's clock, makes up the difference in the gaps."""
+10 ms for the game's buffers of 512 samples (10.7 ms), so it runs some 6 % fast; the sound
+follows the game's clock and makes up the difference in the gaps."""
 
 import array
 import os
@@ -70,6 +70,13 @@ def report_tones(file, characters):
           f"min {min(spacing):.3f}, max {max(spacing):.3f}")
 
 
+def cpu_seconds(pid):
+    """User and system time the process has used so far."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def play_to_the_briefing(run):
     run.wait_for(b"Press any key to continue")
     time.sleep(0.5)  # a player reads the title for longer than the sound takes to start
@@ -123,12 +130,14 @@ def main():
             file = os.path.join(folder, "sound.raw")
             run = PtyRun([os.path.join(build, "crisis")], folder=folder,
                          env={"TERM": "screen-256color", "SDL_AUDIODRIVER": "disk",
-                              "SDL_DISKAUDIOFILE": file, "SDL_DISKAUDIODELAY": "11"})
+                              "SDL_DISKAUDIOFILE": file})
             code = play_to_the_briefing(run)
             typed_from = len(run.chunks)
+            cpu_before = cpu_seconds(run.pid)
             run.send(code + b"\r")
             # A typed space over a blank cell sends nothing: "GOOD", then "LUCK!!!".
             run.wait_for(b"LUCK!!!", timeout=TYPED_CHARACTERS * SLOT_MS / 1000 + 30)
+            cpu = cpu_seconds(run.pid) - cpu_before
             arrivals = typed_arrivals(run, typed_from)
             run.send(b"k")
             run.wait_for(b"'s Stats...")
@@ -147,6 +156,8 @@ def main():
                   f"off by {span - nominal:+.2f} ms")
             print(f"lateness of each character (ms): median {statistics.median(late):.3f}, "
                   f"p99 {percentile(late, 0.99):.3f}, max {max(late):.3f}")
+            print(f"processor time of the game while it typed: {cpu:.2f} s "
+                  f"({100 * cpu / (span / 1000):.1f} % of one core)")
             report_tones(file, TYPED_CHARACTERS)
 
 

@@ -70,7 +70,7 @@ class PtyRun:
                 self.status, self.rusage = os.waitstatus_to_exitcode(status), rusage
                 os.close(self.fd)
                 return self.status
-            self._read(0.01)
+            self._read(0.001)
         os.kill(self.pid, 9)
         os.waitpid(self.pid, 0)
         raise TimeoutError("the program did not end")

@@ -5,12 +5,13 @@
 
 Runs crisis (sound through SDL2, loaded in the background) and crisis_silent (the same game
 built without sound) in turn on a pseudo-terminal: the time from starting the program to the
-title's prompt on the terminal, and the peak resident memory at the first turn (after the title
-and the load question, the sound given half a second to start). With sound it runs as a
-player's machine here would (SDL finds no device) and with SDL's disk driver as a device that
-plays."""
+title's prompt on the terminal, and the peak resident memory half a second later, when the
+sound has started; then the time from a Ctrl-C to the end of the run. With sound it runs as
+a player's machine here would (SDL finds no device), with SDL's disk driver as a device that
+plays, and with a sound server that never answers (SDL's start-up is held up for 30 s)."""
 
 import os
+import socket
 import statistics
 import sys
 import tempfile
@@ -33,16 +34,13 @@ def run_once(program, env, folder):
     run = PtyRun([program], env=env, folder=folder)
     title = run.wait_for(b"Press any key to continue")
     time.sleep(0.5)
-    run.send(b" ")
-    run.wait_for(b"Do you wish to load a saved game?")
-    run.send(b"n")
-    time.sleep(0.1)
     peak = peak_memory(run.pid)
-    run.send(b"q")
+    quit_at = time.perf_counter_ns()
+    run.send(b"\x03")
     status = run.wait_exit()
-    if status != 0:
+    if status != -2:
         raise RuntimeError(f"{program} ended with {status}")
-    return title / 1e6, peak
+    return title / 1e6, peak, (time.perf_counter_ns() - quit_at) / 1e6
 
 
 def main():
@@ -55,20 +53,27 @@ def main():
             ("with sound, disk device",
              os.path.join(build, "crisis"),
              {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.path.join(folder, "sound.raw")}),
+            ("with sound, server hung",
+             os.path.join(build, "crisis"),
+             {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": "unix:" + os.path.join(folder, "pulse")}),
         ]
-        results = {name: ([], []) for name, _, _ in variants}
+        # A sound server that takes connections and never answers them.
+        server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        server.bind(os.path.join(folder, "pulse"))
+        server.listen(64)
+        results = {name: ([], [], []) for name, _, _ in variants}
         for _ in range(runs):
             for name, program, env in variants:
-                milliseconds, megabytes = run_once(program, env, folder)
-                results[name][0].append(milliseconds)
-                results[name][1].append(megabytes)
+                for figures, figure in zip(results[name], run_once(program, env, folder)):
+                    figures.append(figure)
+        server.close()
     print(f"{runs} runs each, interleaved")
-    print(f"{'':26}{'title: median':>15}{'p90':>8}{'min':>8}   {'peak memory':>12}")
-    for name, (times, memory) in results.items():
+    print(f"{'':26}{'title: median':>15}{'p90':>8}{'min':>8}{'peak memory':>14}{'exit: median':>15}{'max':>8}")
+    for name, (times, memory, exits) in results.items():
         times.sort()
         p90 = times[int(0.9 * (len(times) - 1))]
         print(f"{name:26}{statistics.median(times):12.2f} ms{p90:8.2f}{times[0]:8.2f}"
-              f"   {statistics.median(memory):9.1f} MB")
+              f"{statistics.median(memory):11.1f} MB{statistics.median(exits):12.2f} ms{max(exits):8.2f}")
 
 
 if __name__ == "__main__":

@@ -25,31 +25,34 @@ std::int64_t ToneRenderer::SampleAt(SoundClock::time_point at) const {
 }
 
 void ToneRenderer::FollowClock(SoundClock::time_point now) {
-  // A stream far off the clock (the first buffer, a device that stalled or ran ahead) jumps
-  // to it; otherwise it is drawn towards it a little each buffer.
-  const SoundClock::duration target = (now - lag_) - bufferStart_;
+  // A stream far behind the clock (the first buffer, a device that stalled) jumps to it; so
+  // does one running ahead of it by a quarter of the lag, which would soon render moments
+  // whose events are not queued yet. Otherwise it is drawn towards the clock a little each
+  // buffer, so the callbacks' jitter barely moves it.
+  const SoundClock::duration behind = (now - lag_) - bufferStart_;
   const SoundClock::duration limit =
       std::max<SoundClock::duration>(lag_, std::chrono::milliseconds(20));
-  if (!following_ || target > limit || target < -limit) {
+  if (!following_ || behind > limit || behind < -lag_ / 4) {
     bufferStart_ = now - lag_;
     following_ = true;
     return;
   }
-  bufferStart_ += target / kFollowShare;
+  bufferStart_ += behind / kFollowShare;
 }
 
 std::int64_t ToneRenderer::Place(const ToneEvent& event, std::int64_t earliest) const {
-  const std::int64_t nominal = SampleAt(event.At);
-  // A late event keeps the tone's length, and the gap before a tone keeps at least the two
-  // fades, so a late callback shifts the tones without cutting or merging them; the gaps
-  // between tones take up the delay. An event far too late is applied at once.
-  std::int64_t keep = earliest;
-  if (placedAny_) {
-    keep = sounding_ ? lastSample_ + SamplesIn(event.At - lastAt_)
-                     : lastSample_ + 2 * std::int64_t{fadeSamples_};
+  const std::int64_t nominal = std::max(SampleAt(event.At), earliest);
+  // A sounding tone keeps its length to the sample, counted from where its start was placed,
+  // however the stream moved meanwhile (a late callback, a device clock a little fast or
+  // slow); a tone's start keeps the two fades of silence after the tone before it. So the
+  // gaps between tones take up every shift. An event far too late is applied at once.
+  std::int64_t kept = nominal;
+  if (placedAny_ && sounding_) {
+    kept = std::max(earliest, lastSample_ + SamplesIn(event.At - lastAt_));
+  } else if (placedAny_) {
+    kept = std::max(nominal, lastSample_ + 2 * std::int64_t{fadeSamples_});
   }
-  const std::int64_t kept = std::max({nominal, earliest, keep});
-  if (kept - nominal > SamplesIn(MaxLateness)) return std::max(nominal, earliest);
+  if (kept - SampleAt(event.At) > SamplesIn(MaxLateness)) return nominal;
   return kept;
 }
 

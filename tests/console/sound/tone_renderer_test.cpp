@@ -35,7 +35,8 @@ struct Device {
   double LagBuffers = 2;
   int StallAt = -1;
   double StallMs = 0;
-  double JitterMs = 0;  // every callback late by up to this, in a fixed pattern
+  double JitterMs = 0;   // every callback late by up to this, in a fixed pattern
+  double ClockRate = 1;  // the device's sample clock against the game's: 1.03 is 3 % fast
   std::size_t QueueRefusals = 0;
 };
 
@@ -52,7 +53,7 @@ std::vector<float> Play(const std::vector<Change>& changes, Device& device, doub
   std::vector<float> samples(static_cast<std::size_t>(buffers * device.Buffer));
   std::size_t next = 0;
   for (int buffer = 0; buffer < buffers; ++buffer) {
-    double nowMs = 1000.0 * buffer * device.Buffer / kRate;
+    double nowMs = 1000.0 * buffer * device.Buffer / kRate / device.ClockRate;
     nowMs += device.JitterMs * ((buffer * 7919) % 13) / 12.0;
     if (device.StallAt >= 0 && buffer >= device.StallAt) nowMs += device.StallMs;
     for (; next < changes.size(); ++next) {
@@ -221,6 +222,24 @@ TEST(ToneRenderer, LateCallbacksAndLateEventsShiftTonesButKeepTheirLengths) {
         EXPECT_GE(bursts[i].Start - bursts[i - 1].End, FadeSamples());
       }
       EXPECT_NEAR(bursts[i].Hertz, 300, 6);
+    }
+  }
+}
+
+TEST(ToneRenderer, ADeviceClockThatRunsFastOrSlowKeepsEveryToneWhole) {
+  // The stream follows the game's clock; the gaps take up the difference, never the tones.
+  for (const double rate : {1.06, 1.0005, 0.9995, 0.96}) {
+    SCOPED_TRACE("device clock at " + std::to_string(rate));
+    Device device{.JitterMs = 1, .ClockRate = rate};
+    const auto bursts = BurstsIn(Play(Rhythm(40, 30, 30), device, 2700));
+    ASSERT_EQ(bursts.size(), 40U);
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+      SCOPED_TRACE(Describe(bursts[i]));
+      EXPECT_TRUE(Within(bursts[i].End - bursts[i].Start, Samples(30) + FadeSamples() - 1, 2));
+      EXPECT_NEAR(bursts[i].Hertz, 300, 6);
+      if (i > 0) {
+        EXPECT_GE(bursts[i].Start - bursts[i - 1].End, FadeSamples());
+      }
     }
   }
 }
