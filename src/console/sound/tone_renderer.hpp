@@ -2,8 +2,10 @@
 // The speaker's sound as samples: a square wave, switched by the events of a ToneQueue, each
 // placed at its exact sample. The audio callback calls Render with the clock's time; the
 // renderer plays the clock a fixed lag behind, so every event of a buffer is known before
-// the buffer is rendered, however the callbacks fall. A 1 ms fade at each edge keeps short
-// tones from clicking. Plain code: tests render into a buffer with a clock of their own.
+// the buffer is rendered, however the callbacks fall. A tone keeps its length to the sample
+// whatever the device does (a late callback, a clock a little fast or slow): the gaps take
+// up the shifts. A 1 ms fade at each edge keeps short tones from clicking. Plain code: tests
+// render into a buffer with a clock of their own.
 
 #include <chrono>
 #include <cstdint>
