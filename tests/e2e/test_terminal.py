@@ -168,7 +168,7 @@ class Sizes(unittest.TestCase):
                 s.wait_until(lambda: s.text().count("[Q]uit game") == 3, "the menu three times")
 
             def normalised(rows):
-                return [HAIL.sub("Captian, X is hailing us!!!", row) for row in rows]
+                return [HAIL.sub("Captian, X is hailing us!!!", row.rstrip()) for row in rows]
 
             self.assertEqual(tall.cursor(), (24, 0))
             self.assertEqual(short.cursor(), (23, 0))
