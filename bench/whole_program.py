@@ -14,22 +14,18 @@ usage: whole_program.py [--runs N] [--idle SECONDS] [--reference PROGRAM] [BINAR
 """
 
 import argparse
-import fcntl
 import os
-import pty
-import re
-import select
 import signal
 import statistics
-import struct
 import sys
-import termios
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_run import PtyRun, shown  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_BINARY = os.path.join(os.path.dirname(HERE), "build", "test", "crisis")
-PROMPT = b"Pressanykeytocontinue"
-ESCAPES = re.compile(rb"\x1b(\[[0-9;?]*[ -/]*[@-~]|[()][0-9A-Za-z]|[=>78MDEHc])")
+PROMPT = b"Press any key to continue"
 
 
 def cpu_ticks(pid):
@@ -48,47 +44,22 @@ def peak_memory_kib(pid):
     return 0
 
 
-def visible(data):
-    return re.sub(rb"\s+", b"", ESCAPES.sub(b"", data))
-
-
 def one_run(binary, idle_seconds, env):
-    started = time.perf_counter()
-    pid, master = pty.fork()
-    if pid == 0:
-        os.execve(binary, [binary], env)
-    fcntl.ioctl(master, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-    output = b""
-    shown_at = None
-    deadline = started + 10
-    while shown_at is None and time.perf_counter() < deadline:
-        ready, _, _ = select.select([master], [], [], 0.5)
-        if ready:
-            chunk = os.read(master, 65536)
-            if not chunk:
-                break
-            output += chunk
-            if PROMPT in visible(output):
-                shown_at = time.perf_counter()
-    if shown_at is None:
-        os.kill(pid, signal.SIGKILL)
-        raise RuntimeError("the title prompt never appeared")
-    bytes_until_prompt = len(output)
+    run = PtyRun([binary], env=env)
+    shown_at = run.wait_for(PROMPT)
+    bytes_until_prompt = len(run.output)
     idle_ticks = None
     if idle_seconds > 0:
-        time.sleep(0.2)  # let the last drawing settle
-        before = cpu_ticks(pid)
-        end = time.perf_counter() + idle_seconds
-        while time.perf_counter() < end:  # keep reading so the terminal never blocks the game
-            ready, _, _ = select.select([master], [], [], max(0.0, end - time.perf_counter()))
-            if ready:
-                os.read(master, 65536)
-        idle_ticks = cpu_ticks(pid) - before
-    peak = peak_memory_kib(pid)
-    os.kill(pid, signal.SIGTERM)
-    os.waitpid(pid, 0)
-    os.close(master)
-    return (shown_at - started) * 1000.0, bytes_until_prompt, peak, idle_ticks
+        time.sleep(1.0)  # let the last drawing and the sound's start in the background settle
+        before = cpu_ticks(run.pid)
+        end = time.monotonic() + idle_seconds
+        while time.monotonic() < end:  # keep reading so the terminal never blocks the game
+            run._read(max(0.0, end - time.monotonic()))
+        idle_ticks = cpu_ticks(run.pid) - before
+    peak = peak_memory_kib(run.pid)
+    os.kill(run.pid, signal.SIGTERM)
+    run.wait_exit()
+    return shown_at / 1e6, bytes_until_prompt, peak, idle_ticks
 
 
 def measure(binary, runs, idle_seconds, env):
@@ -121,8 +92,7 @@ def main():
     parser.add_argument("--reference", help="the program to compare with, run in pairs")
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
     options = parser.parse_args()
-    env = {"TERM": "xterm-256color", "LANG": "C.UTF-8", "PATH": os.environ.get("PATH", "/usr/bin")}
-    env.update({k: v for k, v in os.environ.items() if k.startswith("SDL_")})
+    env = {}
     if not options.reference:
         figures, idle = measure(options.binary, options.runs, options.idle, env)
         report("crisis", figures, idle, options.idle)
