@@ -12,6 +12,7 @@ void Screen::Clear() {
   cells_.fill(Cell{' ', colour_});
   cursorRow_ = 0;
   cursorColumn_ = 0;
+  ++clears_;
   ++version_;
 }
 
@@ -51,6 +52,7 @@ void Screen::StepBack() {
 void Screen::ScrollUp() {
   std::copy(cells_.begin() + Columns, cells_.end(), cells_.begin());
   std::fill(cells_.end() - Columns, cells_.end(), Cell{' ', colour_});
+  ++scrolls_;
 }
 
 const Cell& Screen::At(int row, int column) const {

@@ -37,6 +37,10 @@ class Screen {
   std::uint8_t Colour() const { return colour_; }
   // Grows on every change, so a backend can tell whether to draw.
   std::uint64_t Version() const { return version_; }
+  // How often the screen has scrolled and been cleared, so a backend can scroll what it
+  // shows instead of drawing every row again.
+  std::uint64_t Scrolls() const { return scrolls_; }
+  std::uint64_t Clears() const { return clears_; }
 
  private:
   void ScrollUp();
@@ -46,4 +50,6 @@ class Screen {
   int cursorColumn_ = 0;
   std::uint8_t colour_ = 7;
   std::uint64_t version_ = 0;
+  std::uint64_t scrolls_ = 0;
+  std::uint64_t clears_ = 0;
 };

@@ -129,6 +129,27 @@ class WaysOut(unittest.TestCase):
             s.wait_for("crisis needs a terminal")
 
 
+class TerminalKinds(unittest.TestCase):
+    def setUp(self):
+        require_tmux(self)
+
+    def test_eight_colour_terminals_show_bright_colours_as_bold(self):
+        with CrisisSession() as rich, CrisisSession(term="screen") as plain:
+            rich.wait_for(TITLE_PROMPT)
+            plain.wait_for(TITLE_PROMPT)
+            self.assertEqual(plain.rows(), rich.rows())
+            shown = [(r, c) for r, row in enumerate(rich.rows()) for c, ch in enumerate(row) if ch != " "]
+            rich_colours, plain_colours = rich.colours(), plain.colours()
+            for row, column in shown:
+                self.assertEqual(plain_colours[row][column], rich_colours[row][column], (row, column))
+
+    def test_without_utf8_box_drawing_becomes_plain_ascii(self):
+        with CrisisSession(env={"LANG": "C", "LC_ALL": "C"}) as s:
+            rows = s.wait_for(TITLE_PROMPT)
+            self.assertTrue(rows[0].startswith("+-----"), rows[0])
+            self.assertTrue(all(ch < "\x7f" for row in rows for ch in row))
+
+
 class HostileBytes(unittest.TestCase):
     def setUp(self):
         require_tmux(self)

@@ -1,6 +1,5 @@
 #include "console/terminal/terminal_device.hpp"
 
-#include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -21,31 +20,33 @@ namespace {
 
 termios originalTermios{};
 
-// The standard text colours as palette entries of a 256-colour terminal.
-constexpr std::array<short, 16> kColours256 = {16,  19, 34, 37, 124, 127, 130, 248,
-                                               240, 63, 83, 87, 203, 207, 227, 231};
-constexpr short kBackground256 = 16;
-// The same colours as ANSI colours 0-15 (the text palette orders red and blue the other way).
-constexpr std::array<short, 16> kColoursAnsi = {0, 4,  2,  6,  1, 5,  3,  7,
-                                                8, 12, 10, 14, 9, 13, 11, 15};
-
-std::vector<std::string> WrapWords(const std::string& text, int width) {
-  std::vector<std::string> wrapped;
-  std::string line;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find(' ', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string word = text.substr(start, end - start);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
-      wrapped.push_back(line);
-      line.clear();
+// Writes every byte, however the terminal takes them; a terminal that is gone takes none.
+bool WriteAll(const std::string& bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+    } else if (count < 0 && errno == EAGAIN) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else if (count < 0 && errno != EINTR) {
+      return false;
     }
-    line += (line.empty() ? "" : " ") + word;
-    start = end + 1;
   }
-  if (!line.empty()) wrapped.push_back(line);
-  return wrapped;
+  return true;
+}
+
+// The terminal driver's settings while the game runs: keys one at a time without echo, and
+// Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O as keys of the game; Ctrl-C and Ctrl-Z still signal.
+termios GameMode(const termios& original) {
+  termios mode = original;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+  mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
+  mode.c_lflag |= ISIG;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
 }
 
 }  // namespace
@@ -55,150 +56,72 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
   if (tcgetattr(STDIN_FILENO, &originalTermios) != 0) return nullptr;
   std::setlocale(LC_ALL, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  // Our handlers go in first, so that curses leaves Ctrl-C, Ctrl-Z and resizes to us.
-  terminal_signals::Install(originalTermios, "\033[0m\033[?25h\033[?1049l");
-  if (newterm(nullptr, stdout, stdin) == nullptr) return nullptr;
-  if (!TerminalCanAddressCursor()) {
-    endwin();
-    tcsetattr(STDIN_FILENO, TCSANOW, &originalTermios);
-    return nullptr;
-  }
-  terminal_signals::Install(originalTermios, CrashRestoreSequence().c_str());
-  return std::unique_ptr<TerminalDevice>(new TerminalDevice(std::move(speaker), utf8));
+  auto description = DescribeTerminal(utf8);
+  if (!description) return nullptr;
+  terminal_signals::Install(originalTermios, description->Leave.c_str());
+  return std::unique_ptr<TerminalDevice>(
+      new TerminalDevice(std::move(speaker), utf8, std::move(*description)));
 }
 
-TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8)
+TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
+                               TerminalDescription description)
     : speaker_(speaker ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
-      utf8_(utf8),
-      decoder_(utf8) {
-  cbreak();
-  noecho();
-  nonl();
-  keypad(stdscr, FALSE);
-  intrflush(stdscr, FALSE);
-  // Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O are keys of the game, not of the terminal driver;
-  // Ctrl-C and Ctrl-Z still raise their signals.
-  termios mode{};
-  tcgetattr(STDIN_FILENO, &mode);
-  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
-  mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
-  mode.c_lflag |= ISIG;
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  tcsetattr(STDIN_FILENO, TCSANOW, &mode);
-  def_prog_mode();
-  SetUpColours();
-  curs_set(1);
+      decoder_(utf8),
+      renderer_(std::move(description.Capabilities)),
+      enter_(std::move(description.Enter)),
+      leave_(std::move(description.Leave)) {
+  EnterGameMode();
   MeasureTerminal();
+}
+
+void TerminalDevice::EnterGameMode() {
+  const termios mode = GameMode(originalTermios);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
+  WriteAll(enter_);
+  renderer_.Forget();
+}
+
+void TerminalDevice::LeaveGameMode() {
+  WriteAll(leave_);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
 }
 
 TerminalDevice::~TerminalDevice() {
   Restore();
 }
 
-void TerminalDevice::SetUpColours() {
-  for (std::size_t i = 0; i < 16; ++i) colourAttributes_[i] = A_NORMAL;
-  if (!has_colors() || start_color() == ERR) {
-    for (std::size_t i = 8; i < 16; ++i) colourAttributes_[i] = A_BOLD;
-    return;
-  }
-  const bool many = COLORS >= 256 && COLOR_PAIRS >= 17;
-  const bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 17;
-  for (std::size_t i = 0; i < 16; ++i) {
-    short foreground = 0;
-    short background = COLOR_BLACK;
-    if (many) {
-      foreground = kColours256[i];
-      background = kBackground256;
-    } else if (sixteen) {
-      foreground = kColoursAnsi[i];
-    } else {
-      foreground = static_cast<short>(kColoursAnsi[i] & 7);  // bright colours drawn bold
-      if (i >= 8) colourAttributes_[i] = A_BOLD;
-    }
-    // Pair 0 is the terminal's own colours, so colour n uses pair n + 1.
-    const auto pair = static_cast<short>(i + 1);
-    init_pair(pair, foreground, background);
-    colourPairs_[i] = pair;
-  }
-  bkgdset(static_cast<chtype>(' ') | static_cast<chtype>(COLOR_PAIR(colourPairs_[7])));
-}
-
 void TerminalDevice::MeasureTerminal() {
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    rows_ = size.ws_row;
+    columns_ = size.ws_col;
+  } else {
+    rows_ = Screen::Rows;
+    columns_ = Screen::Columns;
   }
-  rows_ = LINES;
-  columns_ = COLS;
+}
+
+bool TerminalDevice::TooSmall() const {
+  return columns_ < Screen::Columns || rows_ < Screen::Rows - 1;
 }
 
 void TerminalDevice::Show(const Screen& screen) {
   const bool first = screen_ == nullptr;
   screen_ = &screen;
   if (!first && screen.Version() == drawnVersion_) return;
-  Draw(first);
+  Draw();
 }
 
-void TerminalDevice::Draw(bool everything) {
+void TerminalDevice::Draw() {
   if (screen_ == nullptr) return;
   drawnVersion_ = screen_->Version();
-  if (columns_ < Screen::Columns || rows_ < Screen::Rows - 1) {
-    DrawTooSmall();
-    drawnFirstRow_ = -1;
+  if (TooSmall()) {
+    if (!showingTooSmall_) WriteAll(renderer_.RenderTooSmall(rows_, columns_));
+    showingTooSmall_ = true;
     return;
   }
-  // An 80x24 terminal shows the 24 rows that hold the cursor.
-  const int firstRow = (rows_ < Screen::Rows && screen_->CursorRow() == Screen::Rows - 1) ? 1 : 0;
-  const int shownRows = std::min(rows_, static_cast<int>(Screen::Rows));
-  if (everything || firstRow != drawnFirstRow_) {
-    erase();
-    everything = true;
-  }
-  for (int row = firstRow; row < firstRow + shownRows && row < Screen::Rows; ++row) {
-    for (int column = 0; column < Screen::Columns; ++column) {
-      const Cell& cell = screen_->At(row, column);
-      auto& drawn = drawnCells_[static_cast<std::size_t>(row) * Screen::Columns +
-                                static_cast<std::size_t>(column)];
-      if (!everything && drawn == cell) continue;
-      drawn = cell;
-      DrawCell(row - firstRow, column, cell);
-    }
-  }
-  drawnFirstRow_ = firstRow;
-  move(screen_->CursorRow() - firstRow, screen_->CursorColumn());
-  refresh();
-}
-
-void TerminalDevice::DrawCell(int terminalRow, int column, const Cell& cell) {
-  const std::size_t colour = cell.Colour & 15U;
-  const auto attributes = static_cast<attr_t>(colourAttributes_[colour]);
-  const auto pair = static_cast<short>(colourPairs_[colour]);
-  if (utf8_) {
-    // Every byte is drawn as its glyph, so no byte of a name or a file acts as a control code.
-    const std::array<wchar_t, 2> glyph = {static_cast<wchar_t>(Cp437GlyphTable[cell.Glyph]), L'\0'};
-    cchar_t character{};
-    setcchar(&character, glyph.data(), attributes, pair, nullptr);
-    mvadd_wch(terminalRow, column, &character);
-  } else {
-    const auto glyph = static_cast<chtype>(static_cast<unsigned char>(Cp437AsciiTable[cell.Glyph]));
-    mvaddch(terminalRow, column, glyph | attributes | static_cast<chtype>(COLOR_PAIR(pair)));
-  }
-}
-
-void TerminalDevice::DrawTooSmall() {
-  erase();
-  const std::string message =
-      "Please make the terminal at least 80 columns by 24 lines; 25 lines show the whole screen. "
-      "It is now " +
-      std::to_string(columns_) + " by " + std::to_string(rows_) + ". Press Ctrl-C to quit.";
-  int row = 0;
-  for (const auto& line : WrapWords(message, std::max(columns_, 1))) {
-    if (row >= rows_) break;
-    mvaddnstr(row++, 0, line.c_str(), columns_);
-  }
-  move(0, 0);
-  refresh();
+  showingTooSmall_ = false;
+  WriteAll(renderer_.Render(*screen_, rows_, columns_));
 }
 
 void TerminalDevice::ServiceSignals() {
@@ -208,19 +131,23 @@ void TerminalDevice::ServiceSignals() {
   }
   bool repaint = false;
   if (terminal_signals::TakeStop()) {
-    def_prog_mode();
-    endwin();
+    LeaveGameMode();
     terminal_signals::SuspendSelf();
+    EnterGameMode();
     repaint = true;
   }
-  if (terminal_signals::TakeContinue()) repaint = true;
+  if (terminal_signals::TakeContinue()) {
+    // Continued after a stop that was not ours: the shell may have changed the modes.
+    EnterGameMode();
+    repaint = true;
+  }
   if (terminal_signals::TakeResize()) repaint = true;
   if (repaint) {
-    reset_prog_mode();
     delays_.Restart();
     MeasureTerminal();
-    clearok(curscr, TRUE);
-    Draw(true);
+    renderer_.Forget();
+    showingTooSmall_ = false;
+    Draw();
   }
 }
 
@@ -232,7 +159,7 @@ KeyEvent TerminalDevice::WaitForKey() {
       const KeyEvent key = keys_.front();
       keys_.pop_front();
       // While the screen cannot be shown, keys are taken from the terminal but not played.
-      if (drawnFirstRow_ < 0) continue;
+      if (TooSmall()) continue;
       return key;
     }
     std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0},
@@ -291,8 +218,7 @@ void TerminalDevice::Restore() {
   if (restored_) return;
   restored_ = true;
   speaker_->Shutdown();
-  endwin();
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
+  LeaveGameMode();
 }
 
 void TerminalDevice::EndRun(int status) {

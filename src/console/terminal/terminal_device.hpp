@@ -1,7 +1,7 @@
 #pragma once
-// The real terminal, on ncursesw: the screen model drawn on a black background in the
-// standard text colours, keys read raw and decoded to DOS bytes, signals and resizes handled,
-// and the terminal left as it was found on every way out.
+// The real terminal: the screen model drawn on a black background in the standard text
+// colours through the terminal's own description (terminfo), keys read raw and decoded to DOS
+// bytes, signals and resizes handled, and the terminal left as it was found on every way out.
 
 #include <array>
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "console/delay_chain.hpp"
 #include "console/key_decoder.hpp"
 #include "console/speaker.hpp"
+#include "console/terminal/terminfo.hpp"
 
 class TerminalDevice final : public ConsoleDevice {
  public:
@@ -33,29 +34,28 @@ class TerminalDevice final : public ConsoleDevice {
  private:
   using Clock = std::chrono::steady_clock;
 
-  TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8);
-  void SetUpColours();
+  TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8, TerminalDescription description);
+  void EnterGameMode();
+  void LeaveGameMode();
   void ServiceSignals();
   void ReadInput();
   void MeasureTerminal();
-  void Draw(bool everything);
-  void DrawCell(int terminalRow, int column, const Cell& cell);
-  void DrawTooSmall();
+  bool TooSmall() const;
+  void Draw();
   void Restore();
   [[noreturn]] void EndOfInput();
 
   std::unique_ptr<Speaker> speaker_;
-  bool utf8_;
   KeyDecoder decoder_;
+  ScreenRenderer renderer_;
+  std::string enter_;
+  std::string leave_;
   std::deque<KeyEvent> keys_;
   const Screen* screen_ = nullptr;
   std::uint64_t drawnVersion_ = 0;
-  std::array<Cell, static_cast<std::size_t>(Screen::Columns* Screen::Rows)> drawnCells_{};
-  int drawnFirstRow_ = -1;
+  bool showingTooSmall_ = false;
   int rows_ = 0;
   int columns_ = 0;
-  std::array<int, 16> colourPairs_{};
-  std::array<unsigned, 16> colourAttributes_{};
   DelayChain delays_;
   bool restored_ = false;
 };

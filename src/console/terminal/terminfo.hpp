@@ -1,11 +1,18 @@
 #pragma once
-// Questions to the terminal's description, kept apart because <term.h> defines macros with
-// everyday names.
+// Questions to the terminal's description (terminfo), kept apart because <term.h> defines
+// macros with everyday names.
 
+#include <optional>
 #include <string>
 
-// What a crash writes to give the terminal back: reset the colours, show the cursor and
-// leave the alternate screen, as the terminal's own description says.
-std::string CrashRestoreSequence();
-// Whether the terminal can put the cursor anywhere; without that it cannot show the game.
-bool TerminalCanAddressCursor();
+#include "console/terminal/screen_renderer.hpp"
+
+struct TerminalDescription {
+  TerminalCapabilities Capabilities;
+  std::string Enter;  // to the alternate screen, cursor shown
+  std::string Leave;  // attributes off, cursor shown, back to the main screen
+};
+
+// The description of the terminal named by TERM, for output to standard output; nothing when
+// the type is unknown or cannot put the cursor anywhere, so cannot show the game.
+std::optional<TerminalDescription> DescribeTerminal(bool utf8);

@@ -1,0 +1,247 @@
+#include "console/terminal/screen_renderer.hpp"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.hpp"
+
+namespace {
+
+// The standard text colours as palette entries of a 256-colour terminal, on black.
+constexpr std::array<int, 16> kColours256 = {16,  19, 34, 37, 124, 127, 130, 248,
+                                             240, 63, 83, 87, 203, 207, 227, 231};
+constexpr int kBlack256 = 16;
+// The same colours as ANSI colours 0-15 (the text palette orders red and blue the other way).
+constexpr std::array<int, 16> kColoursAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+
+// A blank looks the same in every foreground colour.
+constexpr int kAnyColour = -2;
+
+bool IsBlank(std::uint8_t glyph) {
+  return glyph == ' ' || glyph == 0 || glyph == 255;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::vector<std::string> WrapWords(const std::string& text, int width) {
+  std::vector<std::string> wrapped;
+  std::string line;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(start, end - start);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      wrapped.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    start = end + 1;
+  }
+  if (!line.empty()) wrapped.push_back(line);
+  return wrapped;
+}
+
+}  // namespace
+
+ScreenRenderer::ScreenRenderer(TerminalCapabilities capabilities)
+    : capabilities_(std::move(capabilities)) {}
+
+int ScreenRenderer::FirstShownRow(int terminalRows, int cursorRow) {
+  return (terminalRows < Screen::Rows && cursorRow == Screen::Rows - 1) ? 1 : 0;
+}
+
+ScreenRenderer::Shown ScreenRenderer::Wanted(const Cell& cell) {
+  if (IsBlank(cell.Glyph)) return {' ', kAnyColour};
+  return {Cp437GlyphTable[cell.Glyph], cell.Colour & 15};
+}
+
+std::string ScreenRenderer::Glyph(std::uint8_t byte) const {
+  std::string out;
+  if (IsBlank(byte)) {
+    out.push_back(' ');
+  } else if (capabilities_.Utf8) {
+    // Every byte is drawn as its glyph, so no byte of a name or a file acts as a control code.
+    AppendUtf8(out, Cp437GlyphTable[byte]);
+  } else {
+    out.push_back(Cp437AsciiTable[byte]);
+  }
+  return out;
+}
+
+void ScreenRenderer::SetColour(std::string& out, int colour) {
+  const auto& c = capabilities_;
+  if (colour == colour_) return;
+  const auto index = static_cast<std::size_t>(colour);
+  if (c.Colours >= 16) {
+    if (colour_ < 0) out += c.PlainText + c.Background(c.Colours >= 256 ? kBlack256 : 0);
+    out += c.Foreground(c.Colours >= 256 ? kColours256[index] : kColoursAnsi[index]);
+  } else {
+    // Bright colours are bold; bold ends only with every attribute.
+    const bool bright = colour >= 8;
+    const bool wasBright = colour_ >= 8;
+    if (colour_ < 0 || (wasBright && !bright)) {
+      out += c.PlainText;
+      if (c.Colours >= 8) out += c.Background(0);
+    }
+    if (bright && !(colour_ >= 0 && wasBright)) out += c.Bold;
+    if (c.Colours >= 8) out += c.Foreground(kColoursAnsi[index] & 7);
+  }
+  colour_ = colour;
+}
+
+void ScreenRenderer::MoveTo(std::string& out, int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) return;
+  out += capabilities_.MoveTo(row, column);
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void ScreenRenderer::BlankEverything(std::string& out, int rows, int columns) {
+  colour_ = -1;
+  SetColour(out, 7);
+  if (capabilities_.BackColourErase) {
+    out += capabilities_.ClearScreen;
+  } else {
+    // The clear would leave the terminal's own background: blank every cell on black.
+    for (int row = 0; row < rows; ++row) {
+      out += capabilities_.MoveTo(row, 0);
+      const bool lastRow = row == rows - 1;
+      out.append(static_cast<std::size_t>(columns - (lastRow && capabilities_.WrapsAtOnce ? 1 : 0)),
+                 ' ');
+    }
+  }
+  cursorRow_ = -1;
+  shown_.fill(Shown{' ', kAnyColour});
+}
+
+// What the terminal shows moves up with the screen's scrolls, so the rows that stay need no
+// drawing: one scroll of the terminal instead of every row again.
+void ScreenRenderer::ScrollShown(std::string& out, const Screen& screen, int rows, int shownRows) {
+  const auto& c = capabilities_;
+  const auto lines = screen.Scrolls() - scrolls_;
+  if (lines == 0 || screen.Clears() != clears_ || c.ScrollUp.empty()) return;
+  if (lines >= static_cast<std::uint64_t>(shownRows)) return;  // everything is new anyway
+  const bool wholeTerminal = rows == shownRows;
+  if (!wholeTerminal && !c.ScrollRegion) return;
+  const int count = static_cast<int>(lines);
+  SetColour(out, colour_ < 0 ? 7 : colour_);  // the rows scrolled in take the background
+  if (!wholeTerminal) out += c.ScrollRegion(0, shownRows - 1);
+  out += c.MoveTo(shownRows - 1, 0);
+  for (int i = 0; i < count; ++i) out += c.ScrollUp;
+  if (!wholeTerminal) out += c.ScrollRegion(0, rows - 1);
+  cursorRow_ = -1;  // some terminals home the cursor when the region changes
+  const auto first = static_cast<std::size_t>(firstRow_) * Screen::Columns;
+  const auto shift = static_cast<std::size_t>(count) * Screen::Columns;
+  const auto end = first + static_cast<std::size_t>(shownRows) * Screen::Columns;
+  std::copy(shown_.begin() + static_cast<std::ptrdiff_t>(first + shift),
+            shown_.begin() + static_cast<std::ptrdiff_t>(end),
+            shown_.begin() + static_cast<std::ptrdiff_t>(first));
+  // Without back-colour erase the new rows are in the terminal's own background: unknown.
+  const Shown scrolledIn = c.BackColourErase ? Shown{' ', kAnyColour} : Shown{};
+  std::fill(shown_.begin() + static_cast<std::ptrdiff_t>(end - shift),
+            shown_.begin() + static_cast<std::ptrdiff_t>(end), scrolledIn);
+}
+
+// A short run of unchanged cells between the cursor and the next change is written again
+// rather than jumped over: cheaper than moving the cursor, when it needs no colour change.
+void ScreenRenderer::FillGap(std::string& out, const Screen& screen, int row, int column) {
+  constexpr int kLongestGap = 6;
+  const int terminalRow = row - firstRow_;
+  if (colour_ < 0 || cursorRow_ != terminalRow || cursorColumn_ >= column ||
+      column - cursorColumn_ > kLongestGap) {
+    return;
+  }
+  bool allBlank = true;
+  for (int gap = cursorColumn_; gap < column; ++gap) {
+    const Cell& cell = screen.At(row, gap);
+    if (!IsBlank(cell.Glyph) && (cell.Colour & 15) != colour_) return;
+    allBlank = allBlank && IsBlank(cell.Glyph);
+  }
+  // Blanks written in the colour of the text they lead into, as the screen holds them.
+  const Cell& next = screen.At(row, column);
+  if (allBlank && !IsBlank(next.Glyph) &&
+      (screen.At(row, column - 1).Colour & 15) == (next.Colour & 15)) {
+    SetColour(out, next.Colour & 15);
+  }
+  for (int gap = cursorColumn_; gap < column; ++gap) {
+    out += Glyph(screen.At(row, gap).Glyph);
+    ShownAt(row, gap) = Wanted(screen.At(row, gap));
+  }
+  cursorColumn_ = column;
+}
+
+void ScreenRenderer::DrawCell(std::string& out, int terminalRow, int column, const Cell& cell,
+                              int rows, int columns) {
+  // A terminal that wraps at once would scroll on its last cell: that one stays blank.
+  if (capabilities_.WrapsAtOnce && terminalRow == rows - 1 && column == columns - 1) return;
+  MoveTo(out, terminalRow, column);
+  if (IsBlank(cell.Glyph)) {
+    if (colour_ < 0) SetColour(out, cell.Colour & 15);
+  } else {
+    SetColour(out, cell.Colour & 15);
+  }
+  out += Glyph(cell.Glyph);
+  // After the last column the cursor waits to wrap; where it stands is not known.
+  if (++cursorColumn_ >= columns) cursorRow_ = -1;
+}
+
+std::string ScreenRenderer::Render(const Screen& screen, int rows, int columns) {
+  std::string out;
+  const int firstRow = FirstShownRow(rows, screen.CursorRow());
+  const int shownRows = std::min(rows, static_cast<int>(Screen::Rows));
+  if (!known_ || firstRow != firstRow_ || rows != rows_ || columns != columns_) {
+    BlankEverything(out, rows, columns);
+    known_ = true;
+  } else {
+    ScrollShown(out, screen, rows, shownRows);
+  }
+  firstRow_ = firstRow;
+  rows_ = rows;
+  columns_ = columns;
+  scrolls_ = screen.Scrolls();
+  clears_ = screen.Clears();
+  for (int row = firstRow; row < firstRow + shownRows; ++row) {
+    for (int column = 0; column < Screen::Columns; ++column) {
+      const Shown wanted = Wanted(screen.At(row, column));
+      if (ShownAt(row, column) == wanted) continue;
+      FillGap(out, screen, row, column);
+      DrawCell(out, row - firstRow, column, screen.At(row, column), rows, columns);
+      ShownAt(row, column) = wanted;
+    }
+  }
+  FillGap(out, screen, screen.CursorRow(), screen.CursorColumn());
+  MoveTo(out, screen.CursorRow() - firstRow, screen.CursorColumn());
+  return out;
+}
+
+std::string ScreenRenderer::RenderTooSmall(int rows, int columns) {
+  known_ = false;
+  std::string out = capabilities_.PlainText + capabilities_.ClearScreen;
+  colour_ = -1;
+  const std::string message =
+      "Please make the terminal at least 80 columns by 24 lines; 25 lines show the whole "
+      "screen. It is now " +
+      std::to_string(columns) + " by " + std::to_string(rows) + ". Press Ctrl-C to quit.";
+  int row = 0;
+  for (const auto& line : WrapWords(message, std::max(columns, 1))) {
+    if (row >= rows) break;
+    out += capabilities_.MoveTo(row++, 0) + line.substr(0, static_cast<std::size_t>(columns));
+  }
+  out += capabilities_.MoveTo(0, 0);
+  cursorRow_ = 0;
+  cursorColumn_ = 0;
+  return out;
+}
