@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/cp437.hpp"
 #include "console/terminal/signals.hpp"
 #include "console/terminal/terminfo.hpp"
 
