@@ -36,6 +36,8 @@ bool LoadSdlAudio(SdlAudio& audio) {
                      Find(sdl, "SDL_Quit", audio.Quit) &&
                      Find(sdl, "SDL_OpenAudioDevice", audio.OpenAudioDevice) &&
                      Find(sdl, "SDL_PauseAudioDevice", audio.PauseAudioDevice) &&
+                     Find(sdl, "SDL_LockAudioDevice", audio.LockAudioDevice) &&
+                     Find(sdl, "SDL_UnlockAudioDevice", audio.UnlockAudioDevice) &&
                      Find(sdl, "SDL_CloseAudioDevice", audio.CloseAudioDevice);
   if (!found) return false;
   Find(sdl, "SDL_TLSCleanup", audio.TLSCleanup);

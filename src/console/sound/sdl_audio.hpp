@@ -14,6 +14,8 @@ struct SdlAudio {
   decltype(&SDL_Quit) Quit = nullptr;
   decltype(&SDL_OpenAudioDevice) OpenAudioDevice = nullptr;
   decltype(&SDL_PauseAudioDevice) PauseAudioDevice = nullptr;
+  decltype(&SDL_LockAudioDevice) LockAudioDevice = nullptr;
+  decltype(&SDL_UnlockAudioDevice) UnlockAudioDevice = nullptr;
   decltype(&SDL_CloseAudioDevice) CloseAudioDevice = nullptr;
   // Frees what SDL keeps for the calling thread (its error text); SDL 2.0.16 and later.
   decltype(&SDL_TLSCleanup) TLSCleanup = nullptr;

@@ -11,9 +11,11 @@
 #include <system_error>
 #include <thread>
 
+#include "console/sound/rest_timer.hpp"
 #include "console/sound/sdl_audio.hpp"
 #include "console/sound/tone_queue.hpp"
 #include "console/sound/tone_renderer.hpp"
+#include "console/sound/wakeup.hpp"
 
 // Lives as long as the longest of the speaker and the start-up thread: a thread held up in SDL
 // at the end of the run keeps it, so the audio callback never sees it freed.
@@ -25,11 +27,15 @@ struct SoundLine {
   std::mutex Mutex;
   std::condition_variable Changed;
   std::atomic<unsigned long> Buffers{0};  // rendered so far
+  // The clock's time at the last buffer that was not quiet.
+  std::atomic<SoundClock::rep> HeardAt{0};
+  Wakeup Wake;  // ends a rest: a tone change queued, or the stop
   SoundSettings Settings;
   std::atomic<bool> Playing{false};
+  std::atomic<bool> Resting{false};
   std::atomic<bool> Quiet{true};
-  bool StopRequested = false;  // under Mutex
-  bool Closed = false;         // under Mutex
+  std::atomic<bool> StopRequested{false};  // set under Mutex
+  bool Closed = false;                     // under Mutex
 };
 
 namespace {
@@ -46,8 +52,11 @@ void SDLCALL FillBuffer(void* userdata, Uint8* stream, int length) {
   auto& line = *static_cast<SoundLine*>(userdata);
   const std::span<float> samples(reinterpret_cast<float*>(stream),
                                  static_cast<std::size_t>(length) / sizeof(float));
-  line.Renderer->Render(samples, SoundClock::now());
-  line.Quiet.store(line.Renderer->Quiet(), std::memory_order_relaxed);
+  const SoundClock::time_point now = SoundClock::now();
+  line.Renderer->Render(samples, now);
+  const bool quiet = line.Renderer->Quiet();
+  line.Quiet.store(quiet, std::memory_order_relaxed);
+  if (!quiet) line.HeardAt.store(now.time_since_epoch().count(), std::memory_order_relaxed);
   line.Buffers.fetch_add(1, std::memory_order_release);
 }
 
@@ -63,20 +72,15 @@ sigset_t GameSignals() {
   return signals;
 }
 
-bool StopRequested(SoundLine& line) {
-  const std::lock_guard lock(line.Mutex);
-  return line.StopRequested;
-}
-
-// Waits for the time unless a stop comes first; true when it came.
-bool StopRequestedWithin(SoundLine& line, milliseconds time) {
+// Waits until the time unless a stop comes first; true when it came.
+bool StopRequestedBefore(SoundLine& line, SoundClock::time_point until) {
   std::unique_lock lock(line.Mutex);
-  return line.Changed.wait_for(lock, time, [&] { return line.StopRequested; });
+  return line.Changed.wait_until(lock, until, [&] { return line.StopRequested.load(); });
 }
 
 void WaitForStop(SoundLine& line) {
   std::unique_lock lock(line.Mutex);
-  line.Changed.wait(lock, [&] { return line.StopRequested; });
+  line.Changed.wait(lock, [&] { return line.StopRequested.load(); });
 }
 
 void MarkClosed(SoundLine& line) {
@@ -119,14 +123,53 @@ void Drain(SoundLine& line) {
   }
 }
 
+// Holds the callback off, until a tone change is queued or the stop comes; not at all if sound
+// is pending. SDL's audio thread waits for the callback, so the device, and the game waiting
+// at a prompt with it, use no processor time. (A paused device would not do: SDL's thread
+// still wakes for every buffer, to play silence.) The renderer starts afresh at the clock.
+void RestUntilWoken(const SdlAudio& sdl, SDL_AudioDeviceID device, SoundLine& line) {
+  sdl.LockAudioDevice(device);
+  line.Wake.PrepareToSleep();
+  if (line.Renderer->Quiet() && !line.StopRequested) {
+    line.Resting = true;
+    line.Wake.Sleep();
+    line.Resting = false;
+    line.Renderer->Resume();
+  }
+  line.Wake.StopSleeping();
+  sdl.UnlockAudioDevice(device);
+}
+
+SoundClock::time_point HeardAt(const SoundLine& line) {
+  return SoundClock::time_point(
+      SoundClock::duration(line.HeardAt.load(std::memory_order_relaxed)));
+}
+
+// The device plays until the stop, resting whenever it has been quiet for a while.
+void PlayAndRest(const SdlAudio& sdl, SDL_AudioDeviceID device, SoundLine& line) {
+  if (!line.Wake.Works()) {
+    WaitForStop(line);  // no rest without a way to wake
+    return;
+  }
+  RestTimer timer(SoundClock::now());
+  for (;;) {
+    timer.Heard(HeardAt(line));
+    if (StopRequestedBefore(line, timer.RestAt())) return;
+    timer.Heard(HeardAt(line));
+    if (SoundClock::now() < timer.RestAt()) continue;
+    RestUntilWoken(sdl, device, line);
+    timer.Heard(SoundClock::now());
+  }
+}
+
 void PlayUntilStopped(const SdlAudio& sdl, SoundLine& line) {
-  if (StopRequested(line)) return;
+  if (line.StopRequested) return;
   const SDL_AudioDeviceID device = OpenDevice(sdl, line);
   if (device == 0) return;
   if (line.Renderer) {
     sdl.PauseAudioDevice(device, 0);
     line.Playing = true;
-    WaitForStop(line);
+    PlayAndRest(sdl, device, line);
     line.Playing = false;
     Drain(line);
   }
@@ -135,7 +178,8 @@ void PlayUntilStopped(const SdlAudio& sdl, SoundLine& line) {
 
 void RunSound(const std::shared_ptr<SoundLine>& line) {
   SdlAudio sdl;
-  if (!StopRequestedWithin(*line, kStartAfter) && LoadSdlAudio(sdl) && !StopRequested(*line)) {
+  if (!StopRequestedBefore(*line, SoundClock::now() + kStartAfter) && LoadSdlAudio(sdl) &&
+      !line->StopRequested) {
     if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0) {
       PlayUntilStopped(sdl, *line);
       sdl.QuitSubSystem(SDL_INIT_AUDIO);
@@ -169,7 +213,9 @@ SdlSpeaker::~SdlSpeaker() {
 void SdlSpeaker::Queue(int hertz) {
   // Before the device plays, and once it stops, tones go unheard; so do those of a full queue.
   if (shutDown_ || !line_->Playing.load(std::memory_order_acquire)) return;
-  if (line_->Queue.Push(ToneEvent{SoundClock::now(), hertz})) sounding_ = hertz > 0;
+  if (!line_->Queue.Push(ToneEvent{SoundClock::now(), hertz})) return;
+  sounding_ = hertz > 0;
+  line_->Wake.Notify();  // a resting device plays again
 }
 
 void SdlSpeaker::ToneOn(int hertz) {
@@ -189,16 +235,27 @@ void SdlSpeaker::Shutdown() {
     line_->StopRequested = true;
   }
   line_->Changed.notify_all();
+  line_->Wake.Notify();
   WaitUntilClosed(ShutdownWait);
 }
 
-bool SdlSpeaker::WaitUntilPlaying(std::chrono::milliseconds timeout) const {
+namespace {
+bool WaitUntilSet(const std::atomic<bool>& flag, std::chrono::milliseconds timeout) {
   const auto until = SoundClock::now() + timeout;
-  while (!line_->Playing.load(std::memory_order_acquire)) {
+  while (!flag.load(std::memory_order_acquire)) {
     if (SoundClock::now() >= until) return false;
     std::this_thread::sleep_for(milliseconds(1));
   }
   return true;
+}
+}  // namespace
+
+bool SdlSpeaker::WaitUntilPlaying(std::chrono::milliseconds timeout) const {
+  return WaitUntilSet(line_->Playing, timeout);
+}
+
+bool SdlSpeaker::WaitUntilResting(std::chrono::milliseconds timeout) const {
+  return WaitUntilSet(line_->Resting, timeout);
 }
 
 bool SdlSpeaker::WaitUntilClosed(std::chrono::milliseconds timeout) const {

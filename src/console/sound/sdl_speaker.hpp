@@ -3,6 +3,7 @@
 // server that does not answer can hold SDL's start-up for half a minute; until it plays, and
 // where there is no device at all, the speaker is silent, without a message or a delay.
 // ToneOn and ToneOff only queue a time-stamped event for the audio callback and never wait.
+// After a quiet while the device rests, costing nothing; the next tone change wakes it.
 
 #include <chrono>
 #include <memory>
@@ -35,8 +36,10 @@ class SdlSpeaker final : public Speaker {
   // most ShutdownWait. Called when the terminal is restored; later tones are not played.
   void Shutdown() override;
 
-  // For tests: whether the device plays, or has closed, within the time.
+  // For tests: whether the device plays, rests (after a quiet while), or has closed, within
+  // the time.
   bool WaitUntilPlaying(std::chrono::milliseconds timeout) const;
+  bool WaitUntilResting(std::chrono::milliseconds timeout) const;
   bool WaitUntilClosed(std::chrono::milliseconds timeout) const;
 
  private:

@@ -25,10 +25,10 @@ std::int64_t ToneRenderer::SampleAt(SoundClock::time_point at) const {
 }
 
 void ToneRenderer::FollowClock(SoundClock::time_point now) {
-  // A stream far behind the clock (the first buffer, a device that stalled) jumps to it; so
-  // does one running ahead of it by a quarter of the lag, which would soon render moments
-  // whose events are not queued yet. Otherwise it is drawn towards the clock a little each
-  // buffer, so the callbacks' jitter barely moves it.
+  // The first buffer, and the first after a rest, start at the clock; so does a stream far
+  // behind it (a device that stalled), and one running ahead of it by a quarter of the lag,
+  // which would soon render moments whose events are not queued yet. Otherwise it is drawn
+  // towards the clock a little each buffer, so the callbacks' jitter barely moves it.
   const SoundClock::duration behind = (now - lag_) - bufferStart_;
   const SoundClock::duration limit =
       std::max<SoundClock::duration>(lag_, std::chrono::milliseconds(20));

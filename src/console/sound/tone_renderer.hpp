@@ -27,6 +27,10 @@ class ToneRenderer {
   // follows on from the previous buffer's, drawn slowly towards the clock.
   void Render(std::span<float> samples, SoundClock::time_point now);
 
+  // The device plays again after a rest in which no buffer was asked for: the next buffer's
+  // period is placed afresh at the clock, however long the rest. Called between two Renders.
+  void Resume() { following_ = false; }
+
   // No tone sounds, none is fading and none is waiting.
   bool Quiet() const;
   int FadeSamples() const { return fadeSamples_; }
