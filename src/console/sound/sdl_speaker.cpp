@@ -141,8 +141,7 @@ void RestUntilWoken(const SdlAudio& sdl, SDL_AudioDeviceID device, SoundLine& li
 }
 
 SoundClock::time_point HeardAt(const SoundLine& line) {
-  return SoundClock::time_point(
-      SoundClock::duration(line.HeardAt.load(std::memory_order_relaxed)));
+  return SoundClock::time_point(SoundClock::duration(line.HeardAt.load(std::memory_order_relaxed)));
 }
 
 // The device plays until the stop, resting whenever it has been quiet for a while.

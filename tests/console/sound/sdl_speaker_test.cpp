@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "console/sound/sound_environment.hpp"
 #include "console/sound/sound_samples.hpp"
@@ -26,6 +27,24 @@ using std::chrono::seconds;
 
 constexpr int kRate = 48000;
 
+// Tones of 30 ms and gaps of 30 ms, the briefing's rhythm, on chained deadlines as the
+// terminal keeps them; each tone's length in samples, as the clock took it.
+std::vector<long> PlayTones(SdlSpeaker& speaker, int count) {
+  std::vector<long> lengths;
+  auto deadline = std::chrono::steady_clock::now();
+  for (int tone = 0; tone < count; ++tone) {
+    const auto on = std::chrono::steady_clock::now();
+    speaker.ToneOn(300);
+    std::this_thread::sleep_until(deadline += milliseconds(30));
+    const auto off = std::chrono::steady_clock::now();
+    speaker.ToneOff();
+    std::this_thread::sleep_until(deadline += milliseconds(30));
+    lengths.push_back(static_cast<long>(std::chrono::nanoseconds(off - on).count()) * kRate /
+                      1000000000L);
+  }
+  return lengths;
+}
+
 TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
   TemporaryFolder folder;
   const auto file = folder.Path() / "sound.raw";
@@ -35,14 +54,7 @@ TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
   {
     SdlSpeaker speaker({.SampleRate = kRate, .BufferSamples = 480});
     ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
-    // The briefing's rhythm, on chained deadlines as the terminal keeps them.
-    auto deadline = std::chrono::steady_clock::now();
-    for (int tone = 0; tone < 20; ++tone) {
-      speaker.ToneOn(300);
-      std::this_thread::sleep_until(deadline += milliseconds(30));
-      speaker.ToneOff();
-      std::this_thread::sleep_until(deadline += milliseconds(30));
-    }
+    PlayTones(speaker, 20);
     speaker.Shutdown();
     ASSERT_TRUE(speaker.WaitUntilClosed(seconds(10)));
   }
@@ -52,6 +64,40 @@ TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
   for (const auto& burst : bursts) {
     SCOPED_TRACE(Describe(burst));
     EXPECT_NEAR(burst.Hertz, 300, 6);
+  }
+}
+
+TEST(SdlSpeaker, AQuietDeviceRestsAndTheNextToneWakesItWhole) {
+  // A resting device takes no buffers, so the disk driver writes nothing while it rests; the
+  // file holds every burst, whole, the first after the rest too.
+  TemporaryFolder folder;
+  const auto file = folder.Path() / "sound.raw";
+  const ScopedEnvironment environment(
+      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file.string()}});
+  CaughtErrors errors(folder.Path() / "errors.txt");
+  std::vector<long> lengths;
+  {
+    SdlSpeaker speaker({.SampleRate = kRate, .BufferSamples = 480});
+    ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
+    lengths = PlayTones(speaker, 10);
+    ASSERT_TRUE(speaker.WaitUntilResting(seconds(10)));
+    const auto after = PlayTones(speaker, 10);
+    lengths.insert(lengths.end(), after.begin(), after.end());
+    ASSERT_TRUE(speaker.WaitUntilResting(seconds(10)));
+    speaker.Shutdown();  // from a rest
+    ASSERT_TRUE(speaker.WaitUntilClosed(seconds(10)));
+  }
+  EXPECT_EQ(errors.Text(), "");
+  const auto bursts = BurstsIn(ReadSamples(file), kRate);
+  ASSERT_EQ(bursts.size(), 20U);
+  // A tone sounds for as long as it was on, and its fade of 1 ms: within the time the clock
+  // takes between this thread and the speaker.
+  constexpr long kFade = kRate / 1000;
+  for (std::size_t i = 0; i < bursts.size(); ++i) {
+    SCOPED_TRACE(Describe(bursts[i]));
+    EXPECT_NEAR(bursts[i].Hertz, 300, 6);
+    EXPECT_NEAR(static_cast<double>(bursts[i].End - bursts[i].Start),
+                static_cast<double>(lengths[i] + kFade), 24);
   }
 }
 

@@ -29,7 +29,8 @@ struct Change {
 
 // A simulated audio device: callbacks of a fixed size at the times of its sample clock, the
 // first at kStart; it may stall once (every callback from StallAt on comes StallMs later) and
-// its callbacks may jitter.
+// its callbacks may jitter. It may rest once (no callback for RestMs before RestAt, the
+// renderer told it resumes), and then refill: the buffer after RestAt comes at once with it.
 struct Device {
   int Buffer = 512;
   double LagBuffers = 2;
@@ -37,6 +38,9 @@ struct Device {
   double StallMs = 0;
   double JitterMs = 0;   // every callback late by up to this, in a fixed pattern
   double ClockRate = 1;  // the device's sample clock against the game's: 1.03 is 3 % fast
+  int RestAt = -1;
+  double RestMs = 0;
+  bool Refills = false;
   std::size_t QueueRefusals = 0;
 };
 
@@ -56,6 +60,11 @@ std::vector<float> Play(const std::vector<Change>& changes, Device& device, doub
     double nowMs = 1000.0 * buffer * device.Buffer / kRate / device.ClockRate;
     nowMs += device.JitterMs * ((buffer * 7919) % 13) / 12.0;
     if (device.StallAt >= 0 && buffer >= device.StallAt) nowMs += device.StallMs;
+    if (device.RestAt >= 0 && buffer >= device.RestAt) {
+      nowMs += device.RestMs;
+      if (device.Refills && buffer > device.RestAt) nowMs -= 1000.0 * device.Buffer / kRate;
+    }
+    if (buffer == device.RestAt) renderer.Resume();
     for (; next < changes.size(); ++next) {
       const Change& change = changes[next];
       if ((change.QueuedAtMs < 0 ? change.AtMs : change.QueuedAtMs) > nowMs) break;
@@ -261,6 +270,49 @@ TEST(ToneRenderer, EventsFarTooLateAreAppliedUnheard) {
   const Burst& last = bursts.back();
   EXPECT_TRUE(Within(last.Start, SampleOf(600, device), 2));
   EXPECT_TRUE(Within(last.End, SampleOf(630, device) + FadeSamples() - 1, 2));
+}
+
+TEST(ToneRenderer, AfterARestTheStreamStartsAfreshAtTheClock) {
+  // The device rests from buffer 50 on, quiet, until a tone is queued; the callback comes
+  // WakeMs after it. The stream goes on from the sample where it stopped, the clock's lag
+  // after the callback, or after the second callback of a device that refills two buffers
+  // at once: every tone keeps its time from there, and its length.
+  struct Case {
+    const char* Name = "";
+    double RestMs = 0;
+    double WakeMs = 0;
+    bool Refills = false;
+  };
+  const Case cases[] = {
+      {"a rest of a second", 1000, 0.1},
+      {"a rest of ten minutes", 600000, 0.1},
+      {"a rest shorter than the stream would jump for", 15, 0.1},
+      {"a callback that comes later than the lag", 1000, 40},
+      {"a device that refills two buffers at once", 1000, 0.1, true},
+  };
+  const auto before = Rhythm(5, 30, 30, 100);
+  for (const auto& rest : cases) {
+    SCOPED_TRACE(rest.Name);
+    Device device{.RestAt = 50, .RestMs = rest.RestMs, .Refills = rest.Refills};
+    const long stopped = 50L * device.Buffer;
+    const double resumedMs = 1000.0 * 50 * device.Buffer / kRate + rest.RestMs;
+    auto changes = before;
+    const auto after = Rhythm(5, 30, 30, resumedMs - rest.WakeMs);
+    changes.insert(changes.end(), after.begin(), after.end());
+    const auto bursts = BurstsIn(Play(changes, device, 1500));
+    ASSERT_EQ(bursts.size(), 10U);
+    const long anchor = stopped + (rest.Refills ? device.Buffer : 0);
+    const double lagMs = 1000.0 * device.LagBuffers * device.Buffer / kRate;
+    for (std::size_t i = 0; i < bursts.size(); ++i) {
+      SCOPED_TRACE(Describe(bursts[i]));
+      const Change& start = changes[2 * i];
+      const long expected =
+          i < 5 ? SampleOf(start.AtMs, device)
+                : std::max(stopped, anchor + Samples(start.AtMs - resumedMs + lagMs));
+      EXPECT_TRUE(Within(bursts[i].Start, expected, 2));
+      EXPECT_TRUE(Within(bursts[i].End - bursts[i].Start, Samples(30) + FadeSamples() - 1, 2));
+    }
+  }
 }
 
 TEST(ToneRenderer, RepeatedAndUnmatchedChangesAreHarmless) {
