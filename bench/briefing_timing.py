@@ -12,7 +12,9 @@ from its first character to its last against its nominal time. The tones go to S
 driver, whose file is read back: one burst of 30 ms (and a 1 ms fade) for every typed
 character. The disk driver's clock is its sleeps between buffers, in whole milliseconds:
 10 ms for the game's buffers of 512 samples (10.7 ms), so it runs some 6 % fast; the sound
-follows the game's clock and makes up the difference in the gaps."""
+follows the game's clock and makes up the difference in the gaps. Then the processor time the
+game uses while it waits 3 s for a key at the prompt after the briefing, from the moment the
+prompt shows, right after the last tone."""
 
 import array
 import os
@@ -22,7 +24,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_run import PtyRun, shown  # noqa: E402
+from pty_run import PtyRun, idle_cost, shown  # noqa: E402
 
 RATE = 48000
 CODE_LABEL = b"Your verification code is "
@@ -139,6 +141,7 @@ def main():
             run.wait_for(b"LUCK!!!", timeout=TYPED_CHARACTERS * SLOT_MS / 1000 + 30)
             cpu = cpu_seconds(run.pid) - cpu_before
             arrivals = typed_arrivals(run, typed_from)
+            waiting = idle_cost(run, 3)
             run.send(b"k")
             run.wait_for(b"'s Stats...")
             run.send(b"q")
@@ -158,6 +161,8 @@ def main():
                   f"p99 {percentile(late, 0.99):.3f}, max {max(late):.3f}")
             print(f"processor time of the game while it typed: {cpu:.2f} s "
                   f"({100 * cpu / (span / 1000):.1f} % of one core)")
+            print("CPU while waiting 3 s at the prompt after the briefing: %d clock ticks "
+                  "(%.2f ms, %d thread switches)" % waiting)
             report_tones(file, TYPED_CHARACTERS)
 
 

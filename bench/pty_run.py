@@ -74,3 +74,39 @@ class PtyRun:
         os.kill(self.pid, 9)
         os.waitpid(self.pid, 0)
         raise TimeoutError("the program did not end")
+
+
+def _threads_use(pid):
+    """Per thread of the process: (ns on a processor, times it was switched out)."""
+    use = {}
+    folder = f"/proc/{pid}/task"
+    for tid in os.listdir(folder):
+        try:
+            with open(f"{folder}/{tid}/schedstat") as stat:
+                ran = int(stat.read().split()[0])
+            with open(f"{folder}/{tid}/status") as status:
+                switches = sum(int(line.split()[1]) for line in status if "ctxt_switches" in line)
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        use[tid] = (ran, switches)
+    return use
+
+
+def _ticks(pid):
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return int(fields[11]) + int(fields[12])  # utime + stime
+
+
+def idle_cost(run, seconds):
+    """What the program uses while it waits the time for a key, its output read all along:
+    clock ticks of processor time, the scheduler's finer count of it in ms, and how many times
+    its threads were switched out (about once per wake-up)."""
+    ticks, before = _ticks(run.pid), _threads_use(run.pid)
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:  # keep reading so the terminal never blocks the game
+        run._read(max(0.0, end - time.monotonic()))
+    after = _threads_use(run.pid)
+    ran = sum(a[0] - before.get(tid, (0, 0))[0] for tid, a in after.items())
+    switches = sum(a[1] - before.get(tid, (0, 0))[1] for tid, a in after.items())
+    return _ticks(run.pid) - ticks, ran / 1e6, switches

@@ -4,7 +4,8 @@
   - time from exec until the title prompt is on the screen (median over the runs)
   - bytes sent to the terminal until then
   - peak memory (maximum resident set)
-  - CPU time used while waiting 3 s for a key at the title (clock ticks)
+  - CPU time used while waiting 3 s for a key at the title (clock ticks, and the scheduler's
+    finer count of it and of the times its threads were switched out)
 
 With --reference, runs alternate between crisis and the reference program (a minimal ncursesw
 program that draws the same picture), and each figure is also given as the median of the
@@ -21,17 +22,11 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from pty_run import PtyRun, shown  # noqa: E402
+from pty_run import PtyRun, idle_cost, shown  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DEFAULT_BINARY = os.path.join(os.path.dirname(HERE), "build", "test", "crisis")
 PROMPT = b"Press any key to continue"
-
-
-def cpu_ticks(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return int(fields[11]) + int(fields[12])  # utime + stime
 
 
 def peak_memory_kib(pid):
@@ -48,18 +43,14 @@ def one_run(binary, idle_seconds, env):
     run = PtyRun([binary], env=env)
     shown_at = run.wait_for(PROMPT)
     bytes_until_prompt = len(run.output)
-    idle_ticks = None
+    idle = None
     if idle_seconds > 0:
         time.sleep(1.0)  # let the last drawing and the sound's start in the background settle
-        before = cpu_ticks(run.pid)
-        end = time.monotonic() + idle_seconds
-        while time.monotonic() < end:  # keep reading so the terminal never blocks the game
-            run._read(max(0.0, end - time.monotonic()))
-        idle_ticks = cpu_ticks(run.pid) - before
+        idle = idle_cost(run, idle_seconds)
     peak = peak_memory_kib(run.pid)
     os.kill(run.pid, signal.SIGTERM)
     run.wait_exit()
-    return shown_at / 1e6, bytes_until_prompt, peak, idle_ticks
+    return shown_at / 1e6, bytes_until_prompt, peak, idle
 
 
 def measure(binary, runs, idle_seconds, env):
@@ -82,7 +73,8 @@ def report(name, figures, idle, idle_seconds):
     print("%s: bytes sent to the terminal until then: %d" % (name, statistics.median(figures["bytes"])))
     print("%s: peak memory: %d KiB (median)" % (name, statistics.median(figures["memory"])))
     if idle is not None:
-        print("%s: CPU while waiting %.0f s at the title: %d clock ticks" % (name, idle_seconds, idle))
+        print("%s: CPU while waiting %.0f s at the title: %d clock ticks (%.2f ms, %d thread switches)"
+              % (name, idle_seconds, *idle))
 
 
 def main():
