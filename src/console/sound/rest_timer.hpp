@@ -11,7 +11,8 @@
 class RestTimer {
  public:
   // Longer than the briefing's pauses between its typed lines, so the device plays through
-  // them; short enough that a player waiting at a prompt costs nothing.
+  // them; short enough that a prompt after a tone costs only a few milliseconds of processor
+  // time before the device rests.
   static constexpr std::chrono::milliseconds RestAfter{600};
 
   explicit RestTimer(SoundClock::time_point start) : heard_(start) {}
