@@ -140,6 +140,7 @@ def main():
             # A typed space over a blank cell sends nothing: "GOOD", then "LUCK!!!".
             run.wait_for(b"LUCK!!!", timeout=TYPED_CHARACTERS * SLOT_MS / 1000 + 30)
             cpu = cpu_seconds(run.pid) - cpu_before
+            sent = sum(len(data) for _, data in run.chunks[typed_from:])
             arrivals = typed_arrivals(run, typed_from)
             waiting = idle_cost(run, 3)
             run.send(b"k")
@@ -159,6 +160,8 @@ def main():
                   f"off by {span - nominal:+.2f} ms")
             print(f"lateness of each character (ms): median {statistics.median(late):.3f}, "
                   f"p99 {percentile(late, 0.99):.3f}, max {max(late):.3f}")
+            print(f"bytes sent to the terminal from the code's echo to the last character: {sent}, "
+                  f"{sent / TYPED_CHARACTERS:.2f} a typed character")
             print(f"processor time of the game while it typed: {cpu:.2f} s "
                   f"({100 * cpu / (span / 1000):.1f} % of one core)")
             print("CPU while waiting 3 s at the prompt after the briefing: %d clock ticks "
