@@ -36,7 +36,10 @@ struct FakeTerminal {
   int Foreground = -1, Background = -1;
   bool Bold = false;
 
-  Cell& At(int row, int column) { return Cells[static_cast<std::size_t>(row * Columns + column)]; }
+  Cell& At(int row, int column) {
+    return Cells[static_cast<std::size_t>(row) * static_cast<std::size_t>(Columns) +
+                 static_cast<std::size_t>(column)];
+  }
   Cell Blank() const { return {U' ', -1, Bce ? Background : -1, false}; }
 
   void LineFeed() {
@@ -71,7 +74,7 @@ struct FakeTerminal {
   static std::vector<int> Numbers(const std::string& text, std::size_t& at) {
     std::vector<int> numbers{0};
     while (at < text.size() &&
-           (std::isdigit(static_cast<unsigned char>(text[at])) || text[at] == ';')) {
+           (std::isdigit(static_cast<unsigned char>(text[at])) != 0 || text[at] == ';')) {
       if (text[at] == ';') {
         numbers.push_back(0);
       } else {
