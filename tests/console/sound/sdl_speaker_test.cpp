@@ -90,14 +90,17 @@ TEST(SdlSpeaker, AQuietDeviceRestsAndTheNextToneWakesItWhole) {
   EXPECT_EQ(errors.Text(), "");
   const auto bursts = BurstsIn(ReadSamples(file), kRate);
   ASSERT_EQ(bursts.size(), 20U);
-  // A tone sounds for as long as it was on, and its fade of 1 ms: within the time the clock
-  // takes between this thread and the speaker.
+  // A tone sounds for as long as it was on, and its fade of 1 ms. The margin is half a buffer:
+  // a burst cut by the wake-up would lose a buffer or more, while this thread may be held up
+  // for a millisecond or two between reading the clock and the speaker reading it (the
+  // sanitizers on a loaded machine); exact lengths are the renderer's tests and a benchmark.
   constexpr long kFade = kRate / 1000;
+  constexpr double kMargin = 480 / 2;
   for (std::size_t i = 0; i < bursts.size(); ++i) {
     SCOPED_TRACE(Describe(bursts[i]));
     EXPECT_NEAR(bursts[i].Hertz, 300, 6);
     EXPECT_NEAR(static_cast<double>(bursts[i].End - bursts[i].Start),
-                static_cast<double>(lengths[i] + kFade), 24);
+                static_cast<double>(lengths[i] + kFade), kMargin);
   }
 }
 
