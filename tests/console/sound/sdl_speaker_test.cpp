@@ -95,7 +95,7 @@ TEST(SdlSpeaker, AQuietDeviceRestsAndTheNextToneWakesItWhole) {
   // for a millisecond or two between reading the clock and the speaker reading it (the
   // sanitizers on a loaded machine); exact lengths are the renderer's tests and a benchmark.
   constexpr long kFade = kRate / 1000;
-  constexpr double kMargin = 480 / 2;
+  constexpr double kMargin = 480 / 2.0;
   for (std::size_t i = 0; i < bursts.size(); ++i) {
     SCOPED_TRACE(Describe(bursts[i]));
     EXPECT_NEAR(bursts[i].Hertz, 300, 6);
