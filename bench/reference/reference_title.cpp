@@ -16,8 +16,8 @@ int main() {
   cbreak();
   noecho();
   start_color();
-  constexpr std::array<short, 16> kColours = {16,  19,  34,  37,  124, 127, 130, 248,
-                                              240, 63,  83,  87,  203, 207, 227, 231};
+  constexpr std::array<short, 16> kColours = {16,  19, 34, 37, 124, 127, 130, 248,
+                                              240, 63, 83, 87, 203, 207, 227, 231};
   for (short colour = 0; colour < 16; ++colour) {
     init_pair(static_cast<short>(colour + 1), kColours[static_cast<std::size_t>(colour)], 16);
   }
