@@ -9,6 +9,7 @@
 #include "campaign/run_game.hpp"
 #include "support/monkey.hpp"
 #include "support/scripted_random.hpp"
+#include "support/temporary_folder.hpp"
 #include "support/test_console.hpp"
 
 namespace {
@@ -33,11 +34,7 @@ void NoteResident(int hails) {
 
 void HundredThousandTurns(benchmark::State& state) {
   // Saves land in the folder the benchmark runs in; a fresh one keeps them apart.
-  char folder[] = "/tmp/crisis-soak-XXXXXX";
-  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
+  const InFreshFolder folder;
   constexpr int kTurns = 100000;
   long long turns = 0;
   long long keys = 0;

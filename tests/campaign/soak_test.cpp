@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "campaign/run_game.hpp"
+#include "support/in_temporary_folder.hpp"
 #include "support/monkey.hpp"
 #include "support/scripted_random.hpp"
-#include "support/temporary_folder.hpp"
 #include "support/test_console.hpp"
 
 namespace {

@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "support/temporary_folder.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -40,27 +39,6 @@ void SetUpEncounter(GameState& s) {
   s.EnemyShields = 5;
   s.EnemyWeapon = 5;
 }
-
-// A save writes NAME.OXL where the game runs, so a test that saves runs in a folder of its own.
-class InFreshFolder {
- public:
-  InFreshFolder() : previous_(std::filesystem::current_path()) {
-    std::string name = (std::filesystem::temp_directory_path() / "crisis-hail-XXXXXX").string();
-    if (mkdtemp(name.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    folder_ = name;
-    std::filesystem::current_path(folder_);
-  }
-  ~InFreshFolder() {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(folder_);
-  }
-  InFreshFolder(const InFreshFolder&) = delete;
-  InFreshFolder& operator=(const InFreshFolder&) = delete;
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path folder_;
-};
 
 std::string FileText(const std::string& name) {
   std::ifstream file(name, std::ios::binary);

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "savegame/save_format.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/in_temporary_folder.hpp"
 
 // The names in a folder, sorted.
 inline std::vector<std::string> Entries(const std::filesystem::path& folder = ".") {

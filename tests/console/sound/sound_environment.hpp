@@ -1,6 +1,6 @@
 #pragma once
-// What the tests of the real sound path share: a temporary folder, environment variables set
-// for one test, and standard error caught in a file.
+// What the tests of the real sound path share: environment variables set for one test, and
+// standard error caught in a file.
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -17,24 +17,8 @@
 #include <utility>
 #include <vector>
 
-// A fresh folder, removed with everything in it at the end of the test.
-class TemporaryFolder {
- public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crisis-sound-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TemporaryFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
+#include "support/temporary_folder.hpp"
 
- private:
-  std::filesystem::path path_;
-};
 // Environment variables set (or, with no value, removed) for one test and put back after it.
 class ScopedEnvironment {
  public:
