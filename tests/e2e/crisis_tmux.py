@@ -94,6 +94,9 @@ class CrisisSession:
         self._tmux("send-keys", "-t", "0", *names)
 
     def type(self, text):
+        # tmux takes an argument ending in ";" for its command separator; "\\;" is a literal one.
+        if text.endswith(";"):
+            text = text[:-1] + "\\;"
         self._tmux("send-keys", "-t", "0", "-l", text)
 
     def resize(self, width, height):

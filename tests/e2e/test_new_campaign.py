@@ -65,8 +65,7 @@ class NewCampaign(unittest.TestCase):
                              "commision you as Captain of The Nova. The Nova is a Crisis type")
             self.assertEqual([s.colour_at(3, 0), s.colour_at(3, 20), s.colour_at(3, 30)], [14, 4, 14])
 
-            for character in code:  # tmux would take a lone ";" for its own separator
-                s.type("\\;" if character == ";" else character)
+            s.type(code)
             s.keys("Enter")
             started = time.monotonic()
             rows = s.wait_for("GOOD LUCK!!!", timeout=NOMINAL_SECONDS + 60)

@@ -55,8 +55,7 @@ def enter_the_briefing(s, right_code):
     s.keys("k")
     s.wait_for("Enter your verification code.")
     typed = code if right_code else code[::-1] + "x"
-    for character in typed:  # tmux would take a lone ";" for its own separator
-        s.type("\\;" if character == ";" else character)
+    s.type(typed)
     s.keys("Enter")
 
 
