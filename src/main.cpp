@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "campaign/run_game.hpp"
-#include "console/sound/open_speaker.hpp"
-#include "console/terminal/terminal_device.hpp"
+#include "platform/sound/open_speaker.hpp"
+#include "platform/terminal/terminal_device.hpp"
 
 int main() {
   auto terminal = TerminalDevice::Open(OpenSpeaker());

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 
 // Asks the two names, makes and shows the code, and fits out the starting ship. Its seven
 // draws (five code characters, weapon level, shield capacity) come after both names.

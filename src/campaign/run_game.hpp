@@ -1,7 +1,7 @@
 #pragma once
 // The program's entry into the game, the turn loop, the level gain and the one way out.
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 
 // Start-up, the load question, the campaign and the end. Never returns.
 [[noreturn]] void RunGame(Game& game);

@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 
 inline constexpr std::size_t TitleCells = 2000;
 inline constexpr std::size_t TitleShownCells = 1496;

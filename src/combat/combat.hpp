@@ -2,7 +2,7 @@
 // The fight between the player's ship and the enemy of the turn. A side is destroyed when its
 // shields fall below zero; exactly 0 still fights.
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 
 // Called by HailDialogue with the enemy drawn by GenerateEncounter. The enemy report and its
 // pause, one screen clear, then rounds until one side is destroyed. On return exactly one of

@@ -6,13 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/key_event.hpp"
 #include "console/screen.hpp"
-
-// One key as a device delivers it: a byte, or an extended key with its scan code.
-struct KeyEvent {
-  bool Extended = false;
-  std::uint8_t Code = 0;
-};
 
 // What a device fills in. Show runs before every wait, so output is seen before it.
 class ConsoleDevice {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 
 struct Captain {
   std::string_view Name;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 
 struct Taunt {
   std::string_view Text;

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "campaign/game_state.hpp"
 #include "console/numbers.hpp"
 
 namespace {
@@ -74,7 +73,7 @@ void SkipRestOfLine(ByteStream& in) {
 std::string ReadTextField(ByteStream& in) {
   std::string text;
   for (int byte = Peek(in); byte >= 0 && byte != kCarriageReturn; byte = Peek(in)) {
-    if (text.size() < TextLimit) text.push_back(static_cast<char>(byte));
+    if (text.size() < SavedTextLimit) text.push_back(static_cast<char>(byte));
     Take(in);
   }
   SkipRestOfLine(in);

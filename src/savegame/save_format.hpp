@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// A text field of the file keeps at most this many bytes.
+inline constexpr std::size_t SavedTextLimit = 255;
+
 // The ten values of the game state that a saved game carries.
 struct SavedCampaign {
   std::string FirstName;

@@ -5,6 +5,9 @@
 #include "savegame/save_file.hpp"
 #include "savegame/save_format.hpp"
 
+// The file keeps every text the game can hold.
+static_assert(SavedTextLimit >= TextLimit);
+
 namespace {
 
 constexpr std::size_t kNameLimit = 8;

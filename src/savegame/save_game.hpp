@@ -1,7 +1,7 @@
 #pragma once
 // Saved games: the campaign written to and read from NAME.OXL, NAME as the player types it.
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 #include "savegame/save_format.hpp"
 
 // Called by the hail on its save choice. Asks for a name and writes the campaign; a save that

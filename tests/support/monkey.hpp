@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "campaign/game_state.hpp"
+#include "game/game_state.hpp"
 #include "console/console.hpp"
 
 enum class MonkeyPolicy {

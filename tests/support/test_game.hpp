@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "campaign/game.hpp"
+#include "game/game.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 

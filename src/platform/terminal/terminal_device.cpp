@@ -1,4 +1,4 @@
-#include "console/terminal/terminal_device.hpp"
+#include "platform/terminal/terminal_device.hpp"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/terminal/signals.hpp"
-#include "console/terminal/terminfo.hpp"
+#include "platform/terminal/signals.hpp"
+#include "platform/terminal/terminfo.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "console/sound/wakeup.hpp"
+#include "platform/sound/wakeup.hpp"
 
 #include <poll.h>
 #include <sys/eventfd.h>

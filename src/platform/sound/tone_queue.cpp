@@ -1,4 +1,4 @@
-#include "console/sound/tone_queue.hpp"
+#include "platform/sound/tone_queue.hpp"
 
 bool ToneQueue::Push(const ToneEvent& event) {
   const std::size_t write = write_.load(std::memory_order_relaxed);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/terminal/screen_renderer.hpp"
+#include "platform/terminal/screen_renderer.hpp"
 
 struct TerminalDescription {
   TerminalCapabilities Capabilities;

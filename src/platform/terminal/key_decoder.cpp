@@ -1,4 +1,4 @@
-#include "console/key_decoder.hpp"
+#include "platform/terminal/key_decoder.hpp"
 
 #include <array>
 #include <optional>

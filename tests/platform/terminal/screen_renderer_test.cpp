@@ -1,4 +1,4 @@
-#include "console/terminal/screen_renderer.hpp"
+#include "platform/terminal/screen_renderer.hpp"
 
 #include <gtest/gtest.h>
 

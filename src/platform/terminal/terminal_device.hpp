@@ -12,9 +12,9 @@
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
-#include "console/key_decoder.hpp"
+#include "platform/terminal/key_decoder.hpp"
 #include "console/speaker.hpp"
-#include "console/terminal/terminfo.hpp"
+#include "platform/terminal/terminfo.hpp"
 
 class TerminalDevice final : public ConsoleDevice {
  public:

@@ -1,7 +1,7 @@
 #pragma once
 // What every operation of the game works on: the state, the console and the random generator.
 
-#include "campaign/game_state.hpp"
+#include "game/game_state.hpp"
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "console/random.hpp"

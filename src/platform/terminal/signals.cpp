@@ -1,4 +1,4 @@
-#include "console/terminal/signals.hpp"
+#include "platform/terminal/signals.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

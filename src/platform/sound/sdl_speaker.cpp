@@ -1,4 +1,4 @@
-#include "console/sound/sdl_speaker.hpp"
+#include "platform/sound/sdl_speaker.hpp"
 
 #include <pthread.h>
 
@@ -11,11 +11,11 @@
 #include <system_error>
 #include <thread>
 
-#include "console/sound/rest_timer.hpp"
-#include "console/sound/sdl_audio.hpp"
-#include "console/sound/tone_queue.hpp"
-#include "console/sound/tone_renderer.hpp"
-#include "console/sound/wakeup.hpp"
+#include "platform/sound/rest_timer.hpp"
+#include "platform/sound/sdl_audio.hpp"
+#include "platform/sound/tone_queue.hpp"
+#include "platform/sound/tone_renderer.hpp"
+#include "platform/sound/wakeup.hpp"
 
 // Lives as long as the longest of the speaker and the start-up thread: a thread held up in SDL
 // at the end of the run keeps it, so the audio callback never sees it freed.

@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include "console/sound/tone_queue.hpp"
+#include "platform/sound/tone_queue.hpp"
 
 class RestTimer {
  public:

@@ -1,4 +1,4 @@
-#include "console/sound/tone_renderer.hpp"
+#include "platform/sound/tone_renderer.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "console/sound/rest_timer.hpp"
+#include "platform/sound/rest_timer.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/sound/sdl_audio.hpp"
+#include "platform/sound/sdl_audio.hpp"
 
 #include <dlfcn.h>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.hpp"
+#include "console/key_event.hpp"
 
 class KeyDecoder {
  public:

@@ -1,7 +1,7 @@
-#include "console/sound/open_speaker.hpp"
+#include "platform/sound/open_speaker.hpp"
 
 #if CRISIS_SOUND_SDL
-#include "console/sound/sdl_speaker.hpp"
+#include "platform/sound/sdl_speaker.hpp"
 #endif
 
 std::unique_ptr<Speaker> OpenSpeaker() {

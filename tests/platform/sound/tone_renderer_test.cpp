@@ -1,4 +1,4 @@
-#include "console/sound/tone_renderer.hpp"
+#include "platform/sound/tone_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/sound/sound_samples.hpp"
+#include "platform/sound/sound_samples.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <span>
 
-#include "console/sound/tone_queue.hpp"
+#include "platform/sound/tone_queue.hpp"
 
 class ToneRenderer {
  public:

@@ -1,4 +1,4 @@
-#include "console/sound/tone_queue.hpp"
+#include "platform/sound/tone_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "console/sound/sound_environment.hpp"
-#include "console/sound/sound_samples.hpp"
+#include "platform/sound/sound_environment.hpp"
+#include "platform/sound/sound_samples.hpp"
 
 #if CRISIS_SOUND_SDL
-#include "console/sound/sdl_speaker.hpp"
+#include "platform/sound/sdl_speaker.hpp"
 #endif
 
 namespace {
