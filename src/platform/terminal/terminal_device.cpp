@@ -1,17 +1,16 @@
 #include "platform/terminal/terminal_device.hpp"
 
-#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/locale.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/terminfo.hpp"
 
@@ -53,8 +52,7 @@ termios GameMode(const termios& original) {
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> speaker) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return nullptr;
   if (tcgetattr(STDIN_FILENO, &originalTermios) != 0) return nullptr;
-  std::setlocale(LC_ALL, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  const bool utf8 = UseUtf8Locale();
   auto description = DescribeTerminal(utf8);
   if (!description) return nullptr;
   terminal_signals::Install(originalTermios, description->Leave.c_str());
