@@ -13,7 +13,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
+
+import requirements
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -32,13 +33,8 @@ _counter = itertools.count()
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
-def tmux_available():
-    return shutil.which("tmux") is not None
-
-
 def require_tmux(test_case):
-    if not tmux_available():
-        raise unittest.SkipTest("tmux is not installed")
+    requirements.TERMINAL.require(test_case)
 
 
 class CrisisSession:

@@ -5,6 +5,7 @@ import sys
 import time
 import unittest
 
+import requirements
 from crisis_tmux import CrisisSession, require_tmux
 
 CODE_LABEL = "Your verification code is "
@@ -97,4 +98,4 @@ class NewCampaign(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)
