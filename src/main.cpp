@@ -3,10 +3,13 @@
 #include <cstdio>
 
 #include "campaign/run_game.hpp"
+#include "options.hpp"
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/terminal_device.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+  Options options;
+  if (const auto status = ReadOptions(argc, argv, options)) return *status;
   auto terminal = TerminalDevice::Open(OpenSpeaker());
   if (!terminal) {
     std::fputs("crisis needs a terminal\n", stderr);

@@ -13,7 +13,8 @@ import subprocess
 import sys
 import tempfile
 import time
-import unittest
+
+import requirements
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
@@ -32,13 +33,8 @@ _counter = itertools.count()
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
 
 
-def tmux_available():
-    return shutil.which("tmux") is not None
-
-
 def require_tmux(test_case):
-    if not tmux_available():
-        raise unittest.SkipTest("tmux is not installed")
+    requirements.TERMINAL.require(test_case)
 
 
 class CrisisSession:
@@ -55,7 +51,9 @@ class CrisisSession:
         self.status_file = os.path.join(self._control, "status")
         self.stty_file = os.path.join(self._control, "stty")
         command = [program or CRISIS] + list(args)
-        variables = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term}
+        # The shell script is Python, which would otherwise set LC_CTYPE=C.UTF-8 for the program
+        # wherever the locale named is not installed.
+        variables = {"LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "TERM": term, "PYTHONCOERCECLOCALE": "0"}
         variables.update(env or {})
         self.stops_file = os.path.join(self._control, "stops")
         # The program runs as a shell's foreground job; its status and the terminal's modes are

@@ -6,6 +6,7 @@ The random values (the enemy's shields and weapon, each hit) are read off the sc
 import re
 import unittest
 
+import requirements
 from crisis_tmux import CrisisSession, require_tmux, write_save
 
 CAPTAIN_COLOURS = {
@@ -202,4 +203,4 @@ class Fight(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

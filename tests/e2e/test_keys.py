@@ -3,6 +3,7 @@
 import os
 import unittest
 
+import requirements
 from crisis_tmux import KEYPROBE, CrisisSession, require_tmux
 
 MARK = 126  # "~" follows every key, so a key that gives too few or too many bytes shows
@@ -84,4 +85,4 @@ class Keys(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

@@ -5,12 +5,32 @@ import sys
 import time
 import unittest
 
+import progress
+import requirements
 from crisis_tmux import CrisisSession, require_tmux
 
 CODE_LABEL = "Your verification code is "
 # 60 ms a typed character and two half-second pauses, for a first name of four letters.
 TYPED_CHARACTERS = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
 NOMINAL_SECONDS = (60 * TYPED_CHARACTERS + 1000) / 1000.0
+
+
+REPORT_EVERY = 5.0  # seconds between progress lines during the briefing
+
+
+def wait_for_the_briefing(s, text, timeout):
+    """Waits for the briefing's last text, telling the person watching how far it has come."""
+    started = time.monotonic()
+    while True:
+        try:
+            return s.wait_for(text, timeout=REPORT_EVERY)
+        except AssertionError:
+            elapsed = time.monotonic() - started
+            if elapsed > timeout:
+                raise
+            row, _ = s.cursor()
+            progress.report("e2e.test_new_campaign", "the briefing is typing, %2.0f of about %.0f s (line %d of 24)"
+                            % (elapsed, NOMINAL_SECONDS, row + 1))
 
 
 def is_box_drawing(character):
@@ -68,7 +88,7 @@ class NewCampaign(unittest.TestCase):
             s.type(code)
             s.keys("Enter")
             started = time.monotonic()
-            rows = s.wait_for("GOOD LUCK!!!", timeout=NOMINAL_SECONDS + 60)
+            rows = wait_for_the_briefing(s, "GOOD LUCK!!!", timeout=NOMINAL_SECONDS + 60)
             elapsed = time.monotonic() - started
             # A figure for the log, not a check: the last "!" shows one 60 ms slot before the end.
             print("\nthe briefing's last character showed %.2f s after the code (nominal %.2f s)"
@@ -97,4 +117,4 @@ class NewCampaign(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

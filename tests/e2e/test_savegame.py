@@ -10,6 +10,7 @@ import tempfile
 import time
 import unittest
 
+import requirements
 from crisis_tmux import CrisisSession, require_tmux, write_save
 
 TITLE_PROMPT = "Press any key to continue"
@@ -160,4 +161,4 @@ class SavedGames(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

@@ -3,6 +3,7 @@ a purchase, a refusal, and the way out to the hail."""
 
 import unittest
 
+import requirements
 from crisis_tmux import CrisisSession, require_tmux, write_save
 
 FRAME = [
@@ -51,4 +52,4 @@ class Shop(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

@@ -8,6 +8,7 @@ import socket
 import tempfile
 import unittest
 
+import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux
 
 CODE_LABEL = "Your verification code is "
@@ -114,4 +115,4 @@ class QuietSound(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

@@ -7,6 +7,7 @@ import subprocess
 import time
 import unittest
 
+import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
 
 TITLE_PROMPT = "Press any key to continue"
@@ -230,4 +231,4 @@ class NoTerminal(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

@@ -1,0 +1,63 @@
+"""What an end-to-end test module needs on this machine, and its run without it.
+
+Each module ends with `requirements.main(TERMINAL)` (or the tools it needs). Where a tool is
+missing the run fails with one line naming what to install, so a run that tested nothing never
+passes; the tool's opt-out variable set to 1 marks the module skipped instead, with the exit
+status CTest takes as skipped (the tests' SKIP_RETURN_CODE).
+"""
+
+import importlib.util
+import os
+import shutil
+import sys
+import unittest
+
+SKIPPED = 77
+
+
+class Need:
+    def __init__(self, tool, install, opt_out, present):
+        self.tool = tool
+        self.install = install
+        self.opt_out = opt_out
+        self.present = present
+
+    def opted_out(self):
+        return os.environ.get(self.opt_out) == "1"
+
+    def missing_message(self):
+        return "%s is not installed: %s, or set %s=1 to skip these tests" % (
+            self.tool, self.install, self.opt_out)
+
+    def require(self, test_case):
+        """For a test run by unittest alone: fails (or, opted out, skips) where the tool is missing."""
+        if self.opted_out():
+            raise unittest.SkipTest("%s=1" % self.opt_out)
+        if not self.present():
+            test_case.fail(self.missing_message())
+
+
+def _commands(*names):
+    return lambda: all(shutil.which(name) for name in names)
+
+
+def _browser_present():
+    return _commands("chromium", "chromedriver")() and importlib.util.find_spec("selenium") is not None
+
+
+TERMINAL = Need("tmux", "apt-get install tmux", "CRISIS_SKIP_TERMINAL_TESTS", _commands("tmux"))
+BROWSER = Need("chromium", "apt-get install chromium chromium-driver python3-selenium",
+               "CRISIS_SKIP_BROWSER_TESTS", _browser_present)
+
+
+def main(*needs):
+    """Runs the calling module's tests, or ends the run as skipped or failed."""
+    for need in needs:
+        if need.opted_out():
+            print("skipped: %s=1" % need.opt_out)
+            sys.exit(SKIPPED)
+    for need in needs:
+        if not need.present():
+            print(need.missing_message(), file=sys.stderr)
+            sys.exit(1)
+    unittest.main(module="__main__", verbosity=2)
