@@ -186,7 +186,12 @@ class Transcripts(unittest.TestCase):
         run.send("k")
         run.wait_for("Enter your verification code.\n")
         run.send(code + "\n")
+        started = time.monotonic()
         run.wait_for("GOOD LUCK!!!", timeout=BRIEFING_TIMEOUT)
+        # The briefing keeps its pace: 60 ms a typed character and two half-second pauses (a
+        # lower bound only; how punctual it is, the benchmarks measure).
+        typed = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
+        self.assertGreater(time.monotonic() - started, 0.95 * (60 * typed + 1000) / 1000.0)
         run.send("k")
         first = run.wait_for(re.compile(r"Shields (\d+)/\d+\nWeapon Level (\d+)\n"))
         shields, weapon = int(first.group(1)), int(first.group(2))
