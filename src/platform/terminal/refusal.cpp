@@ -23,7 +23,7 @@ std::string Printable(const char* text) {
 std::string WhatTermIs() {
   const char* term = std::getenv("TERM");
   if (term == nullptr || *term == '\0') return "TERM is not set";
-  const std::string named = "TERM is " + Printable(term);
+  std::string named = "TERM is " + Printable(term);
   int error = 0;
   if (setupterm(nullptr, STDOUT_FILENO, &error) != OK) {
     return named + ", which this system does not know";

@@ -12,6 +12,7 @@ std::vector<int> Keys(KeyInput& input, const std::string& bytes) {
   for (const char c : bytes) input.Feed(static_cast<std::uint8_t>(c), keys);
   input.Timeout(keys);
   std::vector<int> codes;
+  codes.reserve(keys.size());
   for (const auto& key : keys) codes.push_back(key.Extended ? -key.Code : key.Code);
   return codes;
 }
