@@ -1,21 +1,29 @@
-// Crisis: a turn-based space-combat game for the text terminal.
+// Crisis: a turn-based space-combat game for the text terminal, or as plain text.
 
 #include <cstdio>
+#include <memory>
 
 #include "campaign/run_game.hpp"
 #include "options.hpp"
+#include "platform/plain/plain_device.hpp"
 #include "platform/sound/open_speaker.hpp"
+#include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
 
 int main(int argc, char** argv) {
   Options options;
   if (const auto status = ReadOptions(argc, argv, options)) return *status;
-  auto terminal = TerminalDevice::Open(OpenSpeaker());
-  if (!terminal) {
-    std::fputs("crisis needs a terminal\n", stderr);
-    return 1;
+  std::unique_ptr<ConsoleDevice> device;
+  if (options.Plain) {
+    device = PlainDevice::Open(OpenSpeaker());
+  } else {
+    device = TerminalDevice::Open(OpenSpeaker());
+    if (!device) {
+      std::fputs(TerminalRefusal().c_str(), stderr);
+      return 1;
+    }
   }
-  Console console(*terminal);
+  Console console(*device);
   Pcg32Random random;
   Game game(console, random);
   RunGame(game);

@@ -19,6 +19,9 @@ struct OptionLine {
 
 // One line an option: its name, its line in the usage, the field it sets.
 inline constexpr std::array OptionTable = {
+    OptionLine{.Name = "--plain",
+               .Help = "play as plain lines of text, for screen readers and transcripts",
+               .Flag = &Options::Plain},
     OptionLine{.Name = "--help", .Help = "show this help and exit", .Flag = &Options::Help},
     OptionLine{.Name = "--version", .Help = "show the version and exit", .Flag = &Options::Version},
 };

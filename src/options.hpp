@@ -1,5 +1,5 @@
 #pragma once
-// The command line: crisis [--help | --version]. Read before any device opens, so the
+// The command line: crisis [--plain | --help | --version]. Read before any device opens, so the
 // informational options never touch the terminal.
 
 #include <optional>
@@ -7,6 +7,7 @@
 struct Options {
   bool Help = false;
   bool Version = false;
+  bool Plain = false;
 };
 
 // Reads the options into `options`. Where the program should end at once, prints what the

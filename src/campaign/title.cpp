@@ -184,7 +184,11 @@ void ShowTitle(Game& game) {
 void ShowTitle(Game& game, const TitleImage& picture) {
   auto& io = game.Io;
   int colour = 0;
+  // The full rows are the picture; the part row under them is its caption, which is text.
+  constexpr std::size_t captionStart = TitleShownCells - TitleShownCells % kColumns;
+  io.BeginPicture();
   for (std::size_t cell = 0; cell < TitleShownCells; ++cell) {
+    if (cell == captionStart) io.EndPicture();
     const int coded = ColourOfTitleCode(CodeAt(picture, cell));
     if (coded >= 0) colour = coded;
     io.SetTextColour(colour);

@@ -10,7 +10,7 @@ constexpr std::uint8_t kBackspace = 8;
 }  // namespace
 
 void Console::WriteText(std::string_view text) {
-  for (const char c : text) screen_.Put(static_cast<std::uint8_t>(c));
+  for (const char c : text) Put(static_cast<std::uint8_t>(c));
 }
 
 void Console::WriteText(std::int16_t number) {
@@ -48,13 +48,14 @@ std::string Console::ReadLine(std::size_t limit) {
       if (!line.empty()) {
         line.pop_back();
         screen_.StepBack();
+        Tell(OutputEvent::Kind::StepBack);
       }
     } else if (key.Code >= 32 && line.size() < LineEditorCapacity) {
       line.push_back(static_cast<char>(key.Code));
-      screen_.Put(key.Code);
+      Put(key.Code);
     }
   }
-  screen_.NewLine();
+  WriteLine();
   if (line.size() > limit) line.resize(limit);
   return line;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The console every dialogue goes through: nine operations over the 80x25 screen model.
-// The game never knows which device is behind it: the real terminal or the test console.
+// The game never knows which device is behind it: the real terminal, a plain text stream or
+// the test console.
 
 #include <cstdint>
 #include <string>
@@ -8,6 +9,20 @@
 
 #include "console/key_event.hpp"
 #include "console/screen.hpp"
+
+// One thing the console wrote, for a device that shows text as a stream rather than a screen.
+struct OutputEvent {
+  enum class Kind : std::uint8_t {
+    Glyph,          // a byte drawn at the cursor (echoed keys included)
+    LineEnd,        // the cursor to the start of the next line
+    Clear,          // the screen cleared
+    StepBack,       // the line editor erased the character before the cursor
+    PictureBegins,  // what follows up to PictureEnds is art, not text
+    PictureEnds,
+  };
+  Kind What = Kind::Glyph;
+  std::uint8_t Glyph = 0;  // for Kind::Glyph
+};
 
 // What a device fills in. Show runs before every wait, so output is seen before it.
 class ConsoleDevice {
@@ -17,6 +32,9 @@ class ConsoleDevice {
   virtual KeyEvent WaitForKey() = 0;
   // Brings the screen to the device; cheap when nothing changed.
   virtual void Show(const Screen& screen) = 0;
+  // Each thing written, in order, as it is written; Show still follows before every wait.
+  // A device that draws the screen has all it needs in Show and ignores these.
+  virtual void Wrote(OutputEvent /*event*/) {}
   virtual void Delay(int milliseconds) = 0;
   virtual void ToneOn(int hertz) = 0;
   virtual void ToneOff() = 0;
@@ -28,17 +46,27 @@ class Console {
  public:
   explicit Console(ConsoleDevice& device) : device_(device) {}
 
-  void ClearScreen() { screen_.Clear(); }
+  void ClearScreen() {
+    screen_.Clear();
+    Tell(OutputEvent::Kind::Clear);
+  }
   void SetTextColour(int colour) { screen_.SetColour(static_cast<std::uint8_t>(colour & 15)); }
   void WriteText(std::string_view text);
-  void WriteText(char character) { screen_.Put(static_cast<std::uint8_t>(character)); }
+  void WriteText(char character) { Put(static_cast<std::uint8_t>(character)); }
   void WriteText(std::int16_t number);
-  void WriteLine() { screen_.NewLine(); }
+  void WriteLine() {
+    screen_.NewLine();
+    Tell(OutputEvent::Kind::LineEnd);
+  }
   template <typename Item>
   void WriteLine(const Item& item) {
     WriteText(item);
-    screen_.NewLine();
+    WriteLine();
   }
+  // What is written between these two is a picture: the screen shows it as any text, and a
+  // device that reads text out leaves it out.
+  void BeginPicture() { Tell(OutputEvent::Kind::PictureBegins); }
+  void EndPicture() { Tell(OutputEvent::Kind::PictureEnds); }
   // One byte, without echo; an extended key gives 0 and its scan code at the next call.
   std::uint8_t GetKey();
   // An echoed line of at most 126 characters, returned cut to the limit.
@@ -56,6 +84,11 @@ class Console {
 
  private:
   KeyEvent NextKey();
+  void Put(std::uint8_t glyph) {
+    screen_.Put(glyph);
+    device_.Wrote({.What = OutputEvent::Kind::Glyph, .Glyph = glyph});
+  }
+  void Tell(OutputEvent::Kind what) { device_.Wrote({.What = what}); }
 
   ConsoleDevice& device_;
   Screen screen_;

@@ -57,6 +57,7 @@ class Help(unittest.TestCase):
         self.assertIn("turn-based space combat", text)
         self.assertRegex(text, r"\n  --help +show this help and exit\n")
         self.assertRegex(text, r"\n  --version +show the version and exit\n")
+        self.assertRegex(text, r"\n  --plain +play as plain lines of text")
         self.assertIn("Saved games (NAME.OXL) are written to and read from the current directory.", text)
         self.assertEqual(lines[-1], "The manual: man 6 crisis")
         self.assertLessEqual(max(map(len, lines)), 80)

@@ -1,6 +1,7 @@
 """The real terminal: start-up, the load question, the ways out, sizes, and no terminal."""
 
 import os
+import pty
 import re
 import signal
 import subprocess
@@ -124,10 +125,19 @@ class WaysOut(unittest.TestCase):
                 self.assertEqual(s.wait_exit(), 0)
                 self.assert_terminal_given_back(s)
 
-    def test_unknown_terminal_type(self):
-        with CrisisSession(term="no-such-terminal") as s:
-            self.assertEqual(s.wait_exit(), 1)
-            s.wait_for("crisis needs a terminal")
+    def test_a_terminal_type_that_cannot_show_the_game_is_named(self):
+        cases = [
+            ("no-such-terminal", "(TERM is no-such-terminal, which this system does not know)"),
+            ("dumb", "(TERM is dumb)"),
+            ("", "(TERM is not set)"),
+        ]
+        for term, reason in cases:
+            with self.subTest(term), CrisisSession(term=term) as s:
+                self.assertEqual(s.wait_exit(), 1)
+                message = ("crisis needs a terminal that can move its cursor %s; crisis --plain"
+                           " plays without one." % reason)
+                # The message is longer than a row: the pane wraps it.
+                s.wait_until(lambda: message in "".join(s.rows()), "the message")
 
 
 class TerminalKinds(unittest.TestCase):
@@ -226,8 +236,22 @@ class NoTerminal(unittest.TestCase):
             with self.subTest(name):
                 result = subprocess.run([CRISIS], stdin=stdin, capture_output=True, timeout=30)
                 self.assertEqual(result.returncode, 1)
-                self.assertEqual(result.stderr, b"crisis needs a terminal\n")
+                self.assertEqual(result.stderr,
+                                 b"crisis needs a terminal; crisis --plain plays without one.\n")
                 self.assertEqual(result.stdout, b"")
+
+    def test_a_terminal_without_a_type_is_named_on_standard_error(self):
+        leader, follower = pty.openpty()
+        self.addCleanup(os.close, leader)
+        variables = {name: value for name, value in os.environ.items() if name != "TERM"}
+        try:
+            result = subprocess.run([CRISIS], stdin=follower, stdout=follower, env=variables,
+                                    stderr=subprocess.PIPE, timeout=30)
+        finally:
+            os.close(follower)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, b"crisis needs a terminal that can move its cursor (TERM is"
+                                        b" not set); crisis --plain plays without one.\n")
 
 
 if __name__ == "__main__":

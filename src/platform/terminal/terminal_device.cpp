@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/locale.hpp"
+#include "platform/terminal/game_mode.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/terminfo.hpp"
 
@@ -33,18 +34,6 @@ bool WriteAll(const std::string& bytes) {
     }
   }
   return true;
-}
-
-// The terminal driver's settings while the game runs: keys one at a time without echo, and
-// Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O as keys of the game; Ctrl-C and Ctrl-Z still signal.
-termios GameMode(const termios& original) {
-  termios mode = original;
-  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
-  mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
-  mode.c_lflag |= ISIG;
-  mode.c_cc[VMIN] = 1;
-  mode.c_cc[VTIME] = 0;
-  return mode;
 }
 
 }  // namespace

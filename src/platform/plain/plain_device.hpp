@@ -1,0 +1,59 @@
+#pragma once
+// The game as a plain stream of text on standard output, for screen readers, braille
+// displays, terminals that cannot move the cursor, and transcripts. Keys come from the terminal
+// in its raw mode when standard input is one (left as it was found on every way out), or else
+// from standard input's bytes, so a file of keys plays a scripted game; when the game waits
+// for a key and none is left, the run ends as a hang-up does. Delays and tones are the real
+// terminal's.
+
+#include <termios.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "console/console.hpp"
+#include "console/delay_chain.hpp"
+#include "console/speaker.hpp"
+#include "platform/plain/key_input.hpp"
+#include "platform/plain/plain_stream.hpp"
+
+class PlainDevice final : public ConsoleDevice {
+ public:
+  static std::unique_ptr<PlainDevice> Open(std::unique_ptr<Speaker> speaker);
+  ~PlainDevice() override;
+  PlainDevice(const PlainDevice&) = delete;
+  PlainDevice& operator=(const PlainDevice&) = delete;
+
+  KeyEvent WaitForKey() override;
+  // The screen is not drawn: what was written since the last wait goes out instead.
+  void Show(const Screen& screen) override;
+  void Wrote(OutputEvent event) override { stream_.Take(event); }
+  void Delay(int milliseconds) override;
+  void ToneOn(int hertz) override { speaker_->ToneOn(hertz); }
+  void ToneOff() override { speaker_->ToneOff(); }
+  [[noreturn]] void EndRun(int status) override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  PlainDevice(std::unique_ptr<Speaker> speaker, bool utf8, const termios* terminal);
+  void EnterGameMode();
+  void LeaveGameMode();
+  void ServiceSignals();
+  void ReadInput();
+  void WriteOut(const std::string& bytes);
+  void Restore();
+  [[noreturn]] void EndOfInput();
+
+  std::unique_ptr<Speaker> speaker_;
+  PlainStream stream_;
+  KeyInput input_;
+  std::deque<KeyEvent> keys_;
+  bool keysFromTerminal_;
+  termios original_{};
+  bool inputEnded_ = false;
+  DelayChain delays_;
+  bool restored_ = false;
+};

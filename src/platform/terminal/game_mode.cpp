@@ -1,0 +1,11 @@
+#include "platform/terminal/game_mode.hpp"
+
+termios GameMode(const termios& original) {
+  termios mode = original;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
+  mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);
+  mode.c_lflag |= ISIG;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  return mode;
+}
