@@ -57,6 +57,8 @@ std::optional<TerminalDescription> DescribeTerminal(bool utf8) {
   if (!csr.empty())
     c.ScrollRegion = [csr](int top, int bottom) { return Filled(csr, top, bottom); };
   c.ClearScreen = Text("clear");
+  c.EraseLine = Text("el");
+  c.EraseDown = Text("ed");
   c.PlainText = Text("sgr0");
   c.Bold = Text("bold");
   c.ScrollUp = Text("ind");
