@@ -1,21 +1,24 @@
 #!/usr/bin/env python3
 """Bytes crisis sends the terminal for one whole turn, on a pseudo-terminal of 80x25.
 
-    bench/turn_bytes.py [BINARY]      (build/test/crisis unless given)
+    bench/turn_bytes.py [--runs N] [BINARY]      (5 runs of build/test/crisis unless given)
 
 A turn is the status report, the shop from level 1 on (left with "Q" at once), the hail,
 "A", the enemy report, its pause, the fight screen and one round, "F", whose phaser shot
 destroys the enemy (the saved ship's weapon is strong enough). The campaign comes from a
 saved game written here: the first turn is the one after the load and its code, the second
-the one after a won fight. The bytes of a turn are those written from the key that starts
+the one after a won fight. The enemy's names and numbers are drawn at random, so the figures
+are the median and the largest of the runs. The bytes of a turn are those written from the key that starts
 it until the game waits for the key after the fight.
 
 The terminal's screen is followed through the turn by a small emulator of the few sequences
 xterm's description uses, so the figure comes with a check that the turn left no old text:
 every row shows exactly what the fight wrote."""
 
+import argparse
 import os
 import re
+import statistics
 import sys
 import tempfile
 import time
@@ -193,12 +196,21 @@ def measure(binary, level, folder):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else DEFAULT_BINARY)
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
+    options = parser.parse_args()
+    binary = os.path.abspath(options.binary)
     with tempfile.TemporaryDirectory() as folder:
         for level, shop in ((0, ""), (3, ", with the shop")):
-            after_load, after_fight = measure(binary, level, folder)
-            print("level %d%s: a whole turn sends %d bytes after a load, %d after a won fight"
-                  % (level, shop, after_load, after_fight))
+            runs = [measure(binary, level, folder) for _ in range(options.runs)]
+            figures = []
+            for which in (0, 1):
+                sizes = [run[which] for run in runs]
+                figures.append("%d (largest %d)" % (statistics.median(sizes), max(sizes)))
+            print("level %d%s: a whole turn sends %s bytes after a load, %s after a won fight,"
+                  " median of %d runs; no old text left on screen"
+                  % (level, shop, figures[0], figures[1], options.runs))
     return 0
 
 
