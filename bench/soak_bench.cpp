@@ -101,6 +101,7 @@ BENCHMARK(HundredThousandTurns)
     ->Arg(1)
     ->Arg(0)
     ->Iterations(1)
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

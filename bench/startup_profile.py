@@ -8,8 +8,8 @@ bench/whole_program.py starts it, and ended as soon as its title prompt is on th
 under `perf record`. The samples of the program itself (not of this script) are summed by
 shared object and by function: the kernel's part is the exec, the mapping of the libraries,
 the page faults and the system calls; the dynamic loader's is the loading and relocating of
-the shared libraries. The end of each run (the teardown after the kill) is counted too, alike
-for every program."""
+the shared libraries. The end of each run (the kernel's teardown after the kill) is told
+apart by the kernel's call chain and counted on its own."""
 
 import argparse
 import collections
@@ -25,7 +25,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_run import PtyRun  # noqa: E402
 
 FREQUENCY = 20000
-SAMPLE = re.compile(r"^\s*(\S+)\s+(\S+)\s+(.*?)\s+\((.*)\)$")
+FRAME = re.compile(r"^\s*(\S+)\s+(.*?)\s+\((.*)\)$")
 
 
 def run_to_title(program, runs):
@@ -36,43 +36,75 @@ def run_to_title(program, runs):
         run.wait_exit()
 
 
+def KernelEntry(function):
+    """What the kernel was doing for the program: a system call, a page fault or the exec."""
+    if function in ("asm_exc_page_fault", "exc_page_fault"):
+        return "page faults"
+    if function.startswith(("__x64_sys_", "__se_sys_", "__do_sys_")):
+        return "system call " + function.split("sys_", 1)[1]
+    if function in ("ret_from_fork", "ret_from_fork_asm"):
+        return "new process or thread"
+    return None
+
+
+def samples(script, comm):
+    """(library, function, teardown) of each sample of the program: its innermost frame, and
+    whether the kernel was ending the process (the kill after the title)."""
+    frames, current = [], None
+    for line in script.splitlines() + [""]:
+        if not line.strip():
+            if current == comm and frames:
+                library, function = frames[0]
+                names = [f for _, f in frames]
+                if "kernel" in library:
+                    function = next((KernelEntry(f) for f in reversed(names) if KernelEntry(f)),
+                                    function)
+                yield library, function, any(f in ("do_exit", "do_group_exit") for f in names)
+            frames, current = [], None
+        elif not line.startswith((" ", "\t")):
+            current = line.split()[0]
+        else:
+            match = FRAME.match(line)
+            if match:
+                frames.append((os.path.basename(match.group(3)),
+                               re.sub(r"\+0x[0-9a-f]+$", "", match.group(2))))
+
+
 def profile(program, runs, folder):
     data = os.path.join(folder, "perf.data")
-    subprocess.run(["perf", "record", "-q", "-F", str(FREQUENCY), "-o", data, "--",
+    subprocess.run(["perf", "record", "-q", "-g", "-F", str(FREQUENCY), "-o", data, "--",
                     sys.executable, os.path.abspath(__file__), "--play", str(runs), program],
                    check=True, stdout=subprocess.DEVNULL)
     script = subprocess.run(["perf", "script", "-i", data, "-F", "comm,ip,sym,dso"],
                             check=True, capture_output=True, text=True).stdout
-    comm = os.path.basename(program)[:15]
     libraries, functions = collections.Counter(), collections.Counter()
-    for line in script.splitlines():
-        match = SAMPLE.match(line)
-        if not match or match.group(1) != comm:
+    teardown = 0
+    for library, function, ending in samples(script, os.path.basename(program)[:15]):
+        if ending:
+            teardown += 1
             continue
-        function = re.sub(r"\+0x[0-9a-f]+$", "", match.group(3))
-        library = os.path.basename(match.group(4))
         libraries[library] += 1
         functions[(library, function)] += 1
-    return libraries, functions
+    return libraries, functions, teardown
 
 
-def report(program, runs, libraries, functions):
-    def ms(samples):
-        return samples / FREQUENCY / runs * 1000
+def report(program, runs, libraries, functions, teardown):
+    def ms(count):
+        return count / FREQUENCY / runs * 1000
 
     total = sum(libraries.values())
-    print("%s: %.3f ms of processor time a run, %d runs" % (program, ms(total), runs))
+    print("%s: %.3f ms of processor time a run to the title, %d runs (and %.3f ms ending it)"
+          % (program, ms(total), runs, ms(teardown)))
     for library, samples in libraries.most_common(8):
         print("  %-32s %.3f ms  %4.1f%%" % (library, ms(samples), 100 * samples / total))
-    print("  the busiest functions outside the kernel:")
-    shown = 0
-    for (library, function), samples in functions.most_common():
-        if "kernel" in library:
-            continue
-        print("    %-60s %.3f ms" % ((function + " (" + library + ")")[:60], ms(samples)))
-        shown += 1
-        if shown == 12:
-            break
+    for title, in_kernel in (("what the kernel did for it", True),
+                             ("the busiest functions outside the kernel", False)):
+        print("  %s:" % title)
+        busiest = [(key, count) for key, count in functions.most_common()
+                   if ("kernel" in key[0]) == in_kernel]
+        for (library, function), count in busiest[:10]:
+            name = function if in_kernel else "%s (%s)" % (function, library)
+            print("    %-60s %.3f ms" % (name[:60], ms(count)))
 
 
 def main():
@@ -90,8 +122,7 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         for program in options.programs:
             program = os.path.abspath(program)
-            libraries, functions = profile(program, options.runs, folder)
-            report(program, options.runs, libraries, functions)
+            report(program, options.runs, *profile(program, options.runs, folder))
     return 0
 
 
