@@ -39,7 +39,7 @@ void NoteResident(int hails) {
 
 // Where the saves go: in memory when asked and the system has a memory-backed folder.
 std::filesystem::path SavesFolder(bool inMemory) {
-  const std::filesystem::path memory = "/dev/shm";
+  std::filesystem::path memory = "/dev/shm";
   std::error_code ignored;
   if (inMemory && std::filesystem::is_directory(memory, ignored) &&
       access(memory.c_str(), W_OK | X_OK) == 0) {
