@@ -36,7 +36,7 @@ def run_to_title(program, runs):
         run.wait_exit()
 
 
-def KernelEntry(function):
+def kernel_entry(function):
     """What the kernel was doing for the program: a system call, a page fault or the exec."""
     if function in ("asm_exc_page_fault", "exc_page_fault"):
         return "page faults"
@@ -57,7 +57,7 @@ def samples(script, comm):
                 library, function = frames[0]
                 names = [f for _, f in frames]
                 if "kernel" in library:
-                    function = next((KernelEntry(f) for f in reversed(names) if KernelEntry(f)),
+                    function = next((kernel_entry(f) for f in reversed(names) if kernel_entry(f)),
                                     function)
                 yield library, function, any(f in ("do_exit", "do_group_exit") for f in names)
             frames, current = [], None
