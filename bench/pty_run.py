@@ -20,17 +20,27 @@ def shown(data):
 
 class PtyRun:
     def __init__(self, argv, env=None, folder=None):
-        self.started = time.perf_counter_ns()
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            if folder:
-                os.chdir(folder)
-            environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
-            environment.update(env or {})
-            for name in [n for n, v in environment.items() if v is None]:
-                del environment[name]
-            os.execve(argv[0], argv, environment)
-        fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8")
+        environment.update(env or {})
+        for name in [n for n, v in environment.items() if v is None]:
+            del environment[name]
+        self.fd, terminal = pty.openpty()
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        # The program starts in a session of its own with the terminal as its controlling
+        # one, as under pty.fork; spawned rather than forked, so that the times, which count
+        # from here, hold no copy and teardown of this Python process.
+        actions = [(os.POSIX_SPAWN_OPEN, 0, os.ttyname(terminal), os.O_RDWR, 0),
+                   (os.POSIX_SPAWN_DUP2, 0, 1), (os.POSIX_SPAWN_DUP2, 0, 2)]
+        here = os.getcwd()
+        if folder:
+            os.chdir(folder)
+        try:
+            self.started = time.perf_counter_ns()
+            self.pid = os.posix_spawn(argv[0], argv, environment, file_actions=actions,
+                                      setsid=True)
+        finally:
+            os.chdir(here)
+            os.close(terminal)
         self.chunks = []  # (nanoseconds since start, bytes)
         self.output = b""
         self.rusage = None

@@ -1,10 +1,15 @@
 // Memory across a long campaign: 100,000 turns played in-process by the steady monkey, with
 // the resident set read after the first 1,000 turns and at the end. Growth means a leak.
+// The player saves at one hail in twenty; the saves go to a memory-backed folder where the
+// system has one (/dev/shm), so the time is the game's, and once more to the temporary folder
+// on disk, for comparison.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 
 #include "campaign/run_game.hpp"
 #include "support/monkey.hpp"
@@ -32,9 +37,22 @@ void NoteResident(int hails) {
   if ((turnsBefore + hails) % 1000 == 0) residentLatest = ResidentKib();
 }
 
+// Where the saves go: in memory when asked and the system has a memory-backed folder.
+std::filesystem::path SavesFolder(bool inMemory) {
+  std::filesystem::path memory = "/dev/shm";
+  std::error_code ignored;
+  if (inMemory && std::filesystem::is_directory(memory, ignored) &&
+      access(memory.c_str(), W_OK | X_OK) == 0) {
+    return memory;
+  }
+  return std::filesystem::temp_directory_path();
+}
+
 void HundredThousandTurns(benchmark::State& state) {
   // Saves land in the folder the benchmark runs in; a fresh one keeps them apart.
-  const InFreshFolder folder;
+  const std::filesystem::path parent = SavesFolder(state.range(0) != 0);
+  const InFreshFolder folder(parent);
+  residentAfterWarmUp = residentLatest = 0;
   constexpr int kTurns = 100000;
   long long turns = 0;
   long long keys = 0;
@@ -74,9 +92,16 @@ void HundredThousandTurns(benchmark::State& state) {
   state.counters["keys"] = static_cast<double>(keys);
   state.counters["rss_kib_after_1k_turns"] = static_cast<double>(residentAfterWarmUp);
   state.counters["rss_kib_at_end"] = static_cast<double>(residentAtEnd);
+  state.SetLabel("saves in " + parent.string());
   state.counters["turns_per_second"] =
       benchmark::Counter(static_cast<double>(turns), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(HundredThousandTurns)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(HundredThousandTurns)
+    ->ArgName("saves_in_memory")
+    ->Arg(1)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

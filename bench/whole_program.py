@@ -7,11 +7,12 @@
   - CPU time used while waiting 3 s for a key at the title (clock ticks, and the scheduler's
     finer count of it and of the times its threads were switched out)
 
-With --reference, runs alternate between crisis and the reference program (a minimal ncursesw
-program that draws the same picture), and each figure is also given as the median of the
-paired ratios crisis / reference.
+With --reference (one or more), runs take crisis and each reference program in turn (a minimal
+ncursesw program that draws the same picture, and the same picture in hand-made escape
+sequences), and each figure is also given as the median of the ratios crisis / reference of
+the runs side by side.
 
-usage: whole_program.py [--runs N] [--idle SECONDS] [--reference PROGRAM] [BINARY]
+usage: whole_program.py [--runs N] [--idle SECONDS] [--reference PROGRAM]... [BINARY]
 """
 
 import argparse
@@ -81,7 +82,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=20)
     parser.add_argument("--idle", type=float, default=3.0, help="seconds of waiting measured once")
-    parser.add_argument("--reference", help="the program to compare with, run in pairs")
+    parser.add_argument("--reference", action="append", default=[],
+                        help="a program to compare with, run in turn with crisis (repeatable)")
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
     options = parser.parse_args()
     env = {}
@@ -89,23 +91,27 @@ def main():
         figures, idle = measure(options.binary, options.runs, options.idle, env)
         report("crisis", figures, idle, options.idle)
         return 0
-    ours = {"time": [], "bytes": [], "memory": []}
-    theirs = {"time": [], "bytes": [], "memory": []}
+    programs = [("crisis", options.binary)] + [
+        (os.path.basename(reference), reference) for reference in options.reference]
+    figures = {name: {"time": [], "bytes": [], "memory": []} for name, _ in programs}
     idle = {}
     for run in range(options.runs):
-        for name, binary, figures in (("crisis", options.binary, ours),
-                                      ("reference", options.reference, theirs)):
+        for name, binary in programs:
             one, ticks = measure(binary, 1, options.idle if run == 0 else 0, env)
-            for key in figures:
-                figures[key] += one[key]
+            for key in figures[name]:
+                figures[name][key] += one[key]
             if ticks is not None:
                 idle[name] = ticks
-    report("crisis", ours, idle.get("crisis"), options.idle)
-    report("reference", theirs, idle.get("reference"), options.idle)
-    for key, label in (("time", "start-up"), ("bytes", "bytes to the title"), ("memory", "peak memory")):
-        ratios = [a / b for a, b in zip(ours[key], theirs[key]) if b]
-        print("ratio crisis / reference, %s: median %.2fx over %d pairs"
-              % (label, statistics.median(ratios), len(ratios)))
+    for name, _ in programs:
+        report(name, figures[name], idle.get(name), options.idle)
+    ours = figures["crisis"]
+    for name, _ in programs[1:]:
+        theirs = figures[name]
+        for key, label in (("time", "start-up"), ("bytes", "bytes to the title"),
+                           ("memory", "peak memory")):
+            ratios = [a / b for a, b in zip(ours[key], theirs[key]) if b]
+            print("ratio crisis / %s, %s: median %.2fx over %d runs in turn"
+                  % (name, label, statistics.median(ratios), len(ratios)))
     return 0
 
 

@@ -43,7 +43,9 @@ bool IsUtf8Locale(const LocaleSettings& settings) {
 }
 
 bool UseUtf8Locale() {
-  const bool installed = std::setlocale(LC_ALL, "") != nullptr;
+  // The character set is the one part of the user's locale the game uses; taking only it
+  // spares the start-up the reading of a dozen other locale files.
+  const bool installed = std::setlocale(LC_CTYPE, "") != nullptr;
   return IsUtf8Locale({.Codeset = nl_langinfo(CODESET),
                        .LocaleInstalled = installed,
                        .LcAll = Variable("LC_ALL"),

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-// Sets the program's locale from the environment and says whether its characters are UTF-8.
+// Sets the program's character set from the environment's locale and says whether it is UTF-8.
 bool UseUtf8Locale();
 
 // What the answer rests on: the codeset the C library took up, whether the locale the

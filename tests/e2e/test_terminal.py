@@ -154,6 +154,31 @@ class TerminalKinds(unittest.TestCase):
             for row, column in shown:
                 self.assertEqual(plain_colours[row][column], rich_colours[row][column], (row, column))
 
+    def test_terminals_that_erase_and_that_do_not_show_the_same_fight_screens(self):
+        # xterm's description erases rows in the background in force, tmux's does not: both
+        # show each turn's fight screen alone, with nothing left of the status, shop and hail.
+        for term in ("xterm-256color", "tmux-256color"):
+            with self.subTest(term=term), CrisisSession(term=term) as s:
+                load_campaign(s, level=3, score=5000, weapon=30000, torpedoes=2)
+                s.type("AbC12")
+                for start in ("Enter", "x"):
+                    s.keys(start)
+                    s.wait_for("Q to QUIT")
+                    s.keys("q")
+                    s.wait_for("[Q]uit game")
+                    s.keys("a")
+                    s.wait_for("Press any key to continue.")
+                    s.keys("x")
+                    s.wait_for("[R]etreat!")
+                    s.keys("f")
+                    rows = [row.rstrip() for row in s.wait_for("You destroy")]
+                    self.assertEqual(rows[:9], ["", "Your sheilds 95", rows[2], "", "Do you wish to...",
+                                                "[L]aunch Photons", "[F]ire Phasers", "[R]etreat!",
+                                                rows[8]])
+                    self.assertRegex(rows[2], r"^His shields \d+$")
+                    self.assertRegex(rows[8], r"^You destroy \d+ deflector shields\.$")
+                    self.assertEqual(rows[9:], [""] * 16)
+
     def test_without_utf8_box_drawing_becomes_plain_ascii(self):
         with CrisisSession(env={"LANG": "C", "LC_ALL": "C"}) as s:
             rows = s.wait_for(TITLE_PROMPT)

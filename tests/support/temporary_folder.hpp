@@ -12,8 +12,9 @@
 // A fresh folder, removed with everything in it when it goes, folders made read-only too.
 class TemporaryFolder {
  public:
-  TemporaryFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crisis-test-XXXXXX").string();
+  explicit TemporaryFolder(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "crisis-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
     path_ = pattern;
   }
@@ -40,7 +41,9 @@ class TemporaryFolder {
 // The current folder is a fresh one for as long as this lives.
 class InFreshFolder {
  public:
-  InFreshFolder() : previous_(std::filesystem::current_path()) {
+  explicit InFreshFolder(
+      const std::filesystem::path& parent = std::filesystem::temp_directory_path())
+      : previous_(std::filesystem::current_path()), folder_(parent) {
     std::filesystem::current_path(folder_.Path());
   }
   ~InFreshFolder() {

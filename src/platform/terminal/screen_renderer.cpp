@@ -198,6 +198,129 @@ void ScreenRenderer::DrawCell(std::string& out, int terminalRow, int column, con
   if (++cursorColumn_ >= columns) cursorRow_ = -1;
 }
 
+void ScreenRenderer::DrawCells(std::string& out, const Screen& screen, int row, int from, int to,
+                               int rows, int columns) {
+  for (int column = from; column < to; ++column) {
+    const Shown wanted = Wanted(screen.At(row, column));
+    if (ShownAt(row, column) == wanted) continue;
+    FillGap(out, screen, row, column);
+    DrawCell(out, row - firstRow_, column, screen.At(row, column), rows, columns);
+    ShownAt(row, column) = wanted;
+  }
+}
+
+// Erased cells are black only where the terminal erases in the background in force, which the
+// colours leave black; without colours any background will do.
+bool ScreenRenderer::CanErase() const {
+  return !capabilities_.EraseLine.empty() &&
+         (capabilities_.BackColourErase || capabilities_.Colours < 8);
+}
+
+int ScreenRenderer::FirstChange(const Screen& screen, int row, int column) {
+  for (; column < Screen::Columns; ++column) {
+    if (ShownAt(row, column) != Wanted(screen.At(row, column))) break;
+  }
+  return column;
+}
+
+// Whichever of two ways to send the same change is the shorter: both are tried from the
+// same cursor and colour, and the terminal ends up as the chosen way leaves it. Both ways
+// leave the same cells shown, so the second need not start from the first one's cells.
+void ScreenRenderer::Cheaper(std::string& out, const std::function<void(std::string&)>& one,
+                             const std::function<void(std::string&)>& other) {
+  const int colour = colour_;
+  const int row = cursorRow_;
+  const int column = cursorColumn_;
+  std::string first;
+  one(first);
+  const int firstColour = colour_;
+  const int firstRow = cursorRow_;
+  const int firstColumn = cursorColumn_;
+  colour_ = colour;
+  cursorRow_ = row;
+  cursorColumn_ = column;
+  std::string second;
+  other(second);
+  if (first.size() <= second.size()) {
+    out += first;
+    colour_ = firstColour;
+    cursorRow_ = firstRow;
+    cursorColumn_ = firstColumn;
+  } else {
+    out += second;
+  }
+}
+
+// The terminal's erase from a cell to the end of its row (or of the screen, to the last shown
+// row), in black.
+void ScreenRenderer::EraseFrom(std::string& out, const Screen& screen, int row, int column,
+                               int lastRow, const std::string& erase) {
+  if (colour_ < 0) SetColour(out, 7);
+  FillGap(out, screen, row, column);
+  MoveTo(out, row - firstRow_, column);
+  out += erase;
+  for (int r = row; r <= lastRow; ++r) {
+    for (int c = r == row ? column : 0; c < Screen::Columns; ++c) ShownAt(r, c) = {' ', kAnyColour};
+  }
+}
+
+// The row is blank on the new screen from that column on.
+void ScreenRenderer::BlankRowEnd(std::string& out, const Screen& screen, int row, int column,
+                                 int rows, int columns) {
+  const int first = FirstChange(screen, row, column);
+  if (first == Screen::Columns) return;
+  const auto spaces = [&](std::string& o) {
+    DrawCells(o, screen, row, first, Screen::Columns, rows, columns);
+  };
+  if (!CanErase()) {
+    spaces(out);
+    return;
+  }
+  Cheaper(out, spaces,
+          [&](std::string& o) { EraseFrom(o, screen, row, first, row, capabilities_.EraseLine); });
+}
+
+// Everything from that cell to the last shown row is blank on the new screen: blanked row by
+// row, or with one erase to the end of the screen, or with a clear when the whole screen is.
+void ScreenRenderer::BlankTheRest(std::string& out, const Screen& screen, int row, int column,
+                                  int lastRow, int rows, int columns) {
+  int firstRow = row;
+  int first = FirstChange(screen, row, column);
+  while (first == Screen::Columns && firstRow < lastRow) first = FirstChange(screen, ++firstRow, 0);
+  if (first == Screen::Columns) return;
+  const auto byRow = [&](std::string& o) {
+    for (int r = firstRow; r <= lastRow; ++r)
+      BlankRowEnd(o, screen, r, r == firstRow ? first : 0, rows, columns);
+  };
+  if (capabilities_.EraseDown.empty()) {
+    byRow(out);
+    return;
+  }
+  const auto eraseDown = [&](std::string& o) {
+    EraseFrom(o, screen, firstRow, first, lastRow, capabilities_.EraseDown);
+  };
+  const bool wholeScreen = firstRow == firstRow_ && first == 0;
+  if (!wholeScreen || capabilities_.ClearScreen.empty()) {
+    Cheaper(out, byRow, eraseDown);
+    return;
+  }
+  const auto clear = [&](std::string& o) {
+    if (colour_ < 0) SetColour(o, 7);
+    o += capabilities_.ClearScreen;
+    cursorRow_ = 0;
+    cursorColumn_ = 0;
+    shown_.fill(Shown{' ', kAnyColour});
+  };
+  Cheaper(out, byRow, [&](std::string& o) { Cheaper(o, eraseDown, clear); });
+}
+
+// The text row's glyphs end one cell after its last glyph that is not blank.
+int ScreenRenderer::TextEnd(const Screen& screen, int row) {
+  int end = Screen::Columns;
+  while (end > 0 && IsBlank(screen.At(row, end - 1).Glyph)) --end;
+  return end;
+}
+
 std::string ScreenRenderer::Render(const Screen& screen, int rows, int columns) {
   std::string out;
   const int firstRow = FirstShownRow(rows, screen.CursorRow());
@@ -213,14 +336,17 @@ std::string ScreenRenderer::Render(const Screen& screen, int rows, int columns) 
   columns_ = columns;
   scrolls_ = screen.Scrolls();
   clears_ = screen.Clears();
-  for (int row = firstRow; row < firstRow + shownRows; ++row) {
-    for (int column = 0; column < Screen::Columns; ++column) {
-      const Shown wanted = Wanted(screen.At(row, column));
-      if (ShownAt(row, column) == wanted) continue;
-      FillGap(out, screen, row, column);
-      DrawCell(out, row - firstRow, column, screen.At(row, column), rows, columns);
-      ShownAt(row, column) = wanted;
+  const int lastRow = firstRow + shownRows - 1;
+  int lastTextRow = lastRow;
+  while (lastTextRow >= firstRow && TextEnd(screen, lastTextRow) == 0) --lastTextRow;
+  for (int row = firstRow; row <= lastRow; ++row) {
+    const int end = TextEnd(screen, row);
+    DrawCells(out, screen, row, 0, end, rows, columns);
+    if (row >= lastTextRow && CanErase()) {
+      BlankTheRest(out, screen, row, end, lastRow, rows, columns);
+      break;
     }
+    BlankRowEnd(out, screen, row, end, rows, columns);
   }
   FillGap(out, screen, screen.CursorRow(), screen.CursorColumn());
   MoveTo(out, screen.CursorRow() - firstRow, screen.CursorColumn());

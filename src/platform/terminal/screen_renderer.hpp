@@ -17,7 +17,9 @@ struct TerminalCapabilities {
   std::function<std::string(int colour)> Background;
   // Rows top to bottom scroll alone; empty when the terminal cannot.
   std::function<std::string(int top, int bottom)> ScrollRegion;
-  std::string ClearScreen;  // the whole screen blank, in the background in force
+  std::string ClearScreen;  // the whole screen blank, in the background in force; cursor home
+  std::string EraseLine;    // from the cursor to the end of its row; empty when none
+  std::string EraseDown;    // from the cursor to the end of the screen; empty when none
   std::string PlainText;    // every attribute off
   std::string Bold;
   std::string ScrollUp;          // at the bottom row: everything up one row
@@ -59,6 +61,19 @@ class ScreenRenderer {
   void DrawCell(std::string& out, int terminalRow, int column, const Cell& cell, int rows,
                 int columns);
   void FillGap(std::string& out, const Screen& screen, int row, int column);
+  void DrawCells(std::string& out, const Screen& screen, int row, int from, int to, int rows,
+                 int columns);
+  bool CanErase() const;
+  int FirstChange(const Screen& screen, int row, int column);
+  void Cheaper(std::string& out, const std::function<void(std::string&)>& one,
+               const std::function<void(std::string&)>& other);
+  void EraseFrom(std::string& out, const Screen& screen, int row, int column, int lastRow,
+                 const std::string& erase);
+  void BlankRowEnd(std::string& out, const Screen& screen, int row, int column, int rows,
+                   int columns);
+  void BlankTheRest(std::string& out, const Screen& screen, int row, int column, int lastRow,
+                    int rows, int columns);
+  static int TextEnd(const Screen& screen, int row);
   Shown& ShownAt(int row, int column) {
     return shown_[static_cast<std::size_t>(row) * Screen::Columns +
                   static_cast<std::size_t>(column)];

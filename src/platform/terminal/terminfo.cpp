@@ -4,6 +4,11 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
 namespace {
 
 // Drops the padding of old hardware terminals ("$<5>"): a delay for curses' output routine
@@ -38,6 +43,24 @@ std::string Filled(const std::string& capability, int first, int second = 0) {
   return filled == nullptr ? std::string() : WithoutPadding(filled);
 }
 
+// The same with a memory of what it gave: the game asks for the same few moves and colours
+// over and over, and curses reads the template afresh each time.
+class FilledOnce {
+ public:
+  explicit FilledOnce(std::string capability) : capability_(std::move(capability)) {}
+  std::string operator()(int first, int second = 0) {
+    const auto key = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(first)) << 32U) |
+                     static_cast<std::uint32_t>(second);
+    const auto known = filled_.find(key);
+    if (known != filled_.end()) return known->second;
+    return filled_.emplace(key, Filled(capability_, first, second)).first->second;
+  }
+
+ private:
+  std::string capability_;
+  std::unordered_map<std::uint64_t, std::string> filled_;
+};
+
 }  // namespace
 
 std::optional<TerminalDescription> DescribeTerminal(bool utf8) {
@@ -51,12 +74,18 @@ std::optional<TerminalDescription> DescribeTerminal(bool utf8) {
 
   TerminalDescription d;
   auto& c = d.Capabilities;
-  c.MoveTo = [cup](int row, int column) { return Filled(cup, row, column); };
-  c.Foreground = [setaf](int colour) { return Filled(setaf, colour); };
+  c.MoveTo = [cup = std::make_shared<FilledOnce>(cup)](int row, int column) {
+    return (*cup)(row, column);
+  };
+  c.Foreground = [setaf = std::make_shared<FilledOnce>(setaf)](int colour) {
+    return (*setaf)(colour);
+  };
   c.Background = [setab](int colour) { return Filled(setab, colour); };
   if (!csr.empty())
     c.ScrollRegion = [csr](int top, int bottom) { return Filled(csr, top, bottom); };
   c.ClearScreen = Text("clear");
+  c.EraseLine = Text("el");
+  c.EraseDown = Text("ed");
   c.PlainText = Text("sgr0");
   c.Bold = Text("bold");
   c.ScrollUp = Text("ind");

@@ -102,9 +102,15 @@ struct FakeTerminal {
             Row = numbers[0];
             Column = numbers.size() > 1 ? numbers[1] : 0;
             PendingWrap = false;
-          } else if (final == 'J') {
-            for (auto& cell : Cells) cell = Blank();
-            Row = Column = 0;
+          } else if (final == 'J' || final == 'K') {
+            // Erased cells take the background in force only with back-colour erase.
+            const std::size_t from =
+                numbers[0] == 2
+                    ? 0
+                    : static_cast<std::size_t>(Row * Columns + std::min(Column, Columns - 1));
+            const std::size_t to =
+                final == 'J' ? Cells.size() : static_cast<std::size_t>((Row + 1) * Columns);
+            for (std::size_t cell = from; cell < to; ++cell) Cells[cell] = Blank();
             PendingWrap = false;
           } else if (final == 'r') {
             Top = numbers[0];
@@ -146,7 +152,8 @@ struct FakeTerminal {
   }
 };
 
-TerminalCapabilities FakeCapabilities(int colours, bool bce, bool wrapsAtOnce, bool scrollRegion) {
+TerminalCapabilities FakeCapabilities(int colours, bool bce, bool wrapsAtOnce, bool scrollRegion,
+                                      bool erase = true) {
   TerminalCapabilities c;
   c.MoveTo = [](int row, int column) {
     return "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H";
@@ -158,7 +165,11 @@ TerminalCapabilities FakeCapabilities(int colours, bool bce, bool wrapsAtOnce, b
       return "\x1b[" + std::to_string(top) + ";" + std::to_string(bottom) + "r";
     };
   }
-  c.ClearScreen = "\x1b[2J";
+  c.ClearScreen = "\x1b[H\x1b[2J";
+  if (erase) {
+    c.EraseLine = "\x1b[K";
+    c.EraseDown = "\x1b[J";
+  }
   c.PlainText = "\x1b[0m";
   c.Bold = "\x1b[1m";
   c.ScrollUp = "\n";
@@ -176,6 +187,7 @@ struct TerminalSetup {
   const char* Name;
   int Rows, Columns, Colours;
   bool Bce, WrapsAtOnce, ScrollRegion;
+  bool Erase = true;  // the terminal can erase to the end of a row and of the screen
 };
 
 // Every shown cell as the screen holds it: the glyph, on black, and the text colour as this
@@ -242,6 +254,9 @@ TEST(ScreenRenderer, TheTerminalAlwaysShowsTheScreen) {
       {"no back-colour erase", 25, 80, 256, false, false, true},
       {"wraps at once", 25, 80, 256, true, true, true},
       {"80x24, no back-colour erase", 24, 80, 16, false, false, false},
+      {"no colours, no back-colour erase", 25, 80, 0, false, false, true},
+      {"no erase", 25, 80, 256, true, false, true, false},
+      {"80x24, wraps at once, no erase", 24, 80, 8, true, true, false, false},
   };
   for (const auto& setup : setups) {
     SCOPED_TRACE(setup.Name);
@@ -249,8 +264,8 @@ TEST(ScreenRenderer, TheTerminalAlwaysShowsTheScreen) {
       SCOPED_TRACE("seed " + std::to_string(seed));
       std::mt19937 random(seed);
       FakeTerminal terminal(setup.Rows, setup.Columns, setup.Bce, setup.WrapsAtOnce);
-      ScreenRenderer renderer(
-          FakeCapabilities(setup.Colours, setup.Bce, setup.WrapsAtOnce, setup.ScrollRegion));
+      ScreenRenderer renderer(FakeCapabilities(setup.Colours, setup.Bce, setup.WrapsAtOnce,
+                                               setup.ScrollRegion, setup.Erase));
       Screen screen;
       for (int frame = 0; frame < 30; ++frame) {
         Scribble(screen, random, static_cast<int>(random() % 200));
@@ -291,6 +306,38 @@ TEST(ScreenRenderer, AScrolledScreenScrollsTheTerminalAndDrawsOnlyTheNewRow) {
   const std::string bytes = renderer.Render(screen, 25, 80);
   EXPECT_LT(bytes.size(), 40U) << bytes;
   EXPECT_NE(bytes.find("the new line"), std::string::npos);
+}
+
+TEST(ScreenRenderer, OldTextIsBlankedWithTheTerminalsEraseWhereThatIsShorter) {
+  struct Case {
+    const char* Name;
+    int FilledRows, FilledColumns;  // the old screen: rows of that much text
+    std::string Now;                // the text on the new screen's first row after a clear
+    std::size_t MostBytes;
+  };
+  const std::vector<Case> cases = {
+      {"a full screen, then one short line", 25, 79, "short", 20},
+      {"half a screen, then a long line", 12, 60, std::string(50, 'y'), 70},
+      {"a full screen, then nothing", 25, 79, "", 12},
+  };
+  const TerminalSetup setup{"80x25", 25, 80, 256, true, false, true};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.Name);
+    FakeTerminal terminal(25, 80, true, false);
+    ScreenRenderer renderer(FakeCapabilities(256, true, false, true));
+    Screen screen;
+    for (int row = 0; row < test.FilledRows; ++row) {
+      screen.Put(std::string(static_cast<std::size_t>(test.FilledColumns), 'x'));
+      if (row + 1 < test.FilledRows) screen.NewLine();
+    }
+    terminal.Feed(renderer.Render(screen, 25, 80));
+    screen.Clear();
+    screen.Put(test.Now);
+    const std::string bytes = renderer.Render(screen, 25, 80);
+    EXPECT_LE(bytes.size(), test.MostBytes) << bytes;
+    terminal.Feed(bytes);
+    ExpectShows(terminal, screen, setup);
+  }
 }
 
 TEST(ScreenRenderer, TooSmallShowsTheSizeAndHowToQuit) {
