@@ -14,7 +14,7 @@
     0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
     0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
   ];
-  const BLINK_MS = 267;
+  const BLANK_GLYPHS = new Set([0, 32, 255]);
   const EXTENDED = 256;
   const SAVES = "/saves";
   // The reader refuses a file whose ten lines do not end within 64 MiB and never reads past
@@ -47,9 +47,7 @@
   // The cells as drawn, the cursor, and the run that owns the screen.
   const drawn = new Uint8Array(COLUMNS * ROWS * 2);
   let cursor = [0, 0];
-  let canvas, context, image, pixels, message, reasonLine, input, savesList, storageNote;
-  let cursorShown = false;
-  let blinkTimer = null;
+  let canvas, context, image, pixels, caret, message, reasonLine, input, savesList, storageNote;
   let run = null;         // the current run: {ended, waiter}
   let queue = [];         // keys typed and not yet read
   const keyLog = [];      // the last 256 bytes the game read
@@ -103,48 +101,40 @@
     let top = ROWS, bottom = -1, left = COLUMNS, right = -1;
     for (let at = 0; at < cells.length; at += 2) {
       if (cells[at] === drawn[at] && cells[at + 1] === drawn[at + 1]) continue;
+      // A blank in another colour looks the same: kept, not drawn.
+      const looksTheSame = cells[at] === drawn[at] && BLANK_GLYPHS.has(cells[at]);
       drawn[at] = cells[at];
       drawn[at + 1] = cells[at + 1];
+      if (looksTheSame) continue;
       const r = Math.floor(at / 2 / COLUMNS), c = (at / 2) % COLUMNS;
       drawCell(r, c);
       top = Math.min(top, r); bottom = Math.max(bottom, r);
       left = Math.min(left, c); right = Math.max(right, c);
     }
     const moved = row !== cursor[0] || column !== cursor[1];
-    if (bottom >= 0 || moved) hideCursor();
     if (bottom >= 0) {
       context.putImageData(image, 0, 0, left * CELL_WIDTH, top * CELL_HEIGHT,
         (right - left + 1) * CELL_WIDTH, (bottom - top + 1) * CELL_HEIGHT);
     }
     cursor = [row, column];
-    if (bottom >= 0 || moved || !blinkTimer) restartBlink();
+    if (bottom >= 0 || moved || !caret.classList.contains("blinking")) restartBlink();
   }
 
-  // The cursor: an underline in the colour of its cell, the one thing that moves.
-  function showCursor() {
-    const colour = PALETTE[drawn[(cursor[0] * COLUMNS + cursor[1]) * 2 + 1]];
-    context.fillStyle = "#" + colour.toString(16).padStart(6, "0");
-    context.fillRect(cursor[1] * CELL_WIDTH, cursor[0] * CELL_HEIGHT + 14, CELL_WIDTH, 2);
-    cursorShown = true;
-  }
-
-  function hideCursor() {
-    if (!cursorShown) return;
-    context.putImageData(image, 0, 0, cursor[1] * CELL_WIDTH, cursor[0] * CELL_HEIGHT + 14,
-      CELL_WIDTH, 2);
-    cursorShown = false;
-  }
-
+  // The cursor: an underline in the colour of its cell, the one thing that moves. It lies over
+  // the canvas and blinks by a CSS animation, which the compositor runs without the page's
+  // script or a repaint of the screen.
   function restartBlink() {
-    stopBlink();
-    showCursor();
-    blinkTimer = setInterval(() => (cursorShown ? hideCursor() : showCursor()), BLINK_MS);
+    const colour = PALETTE[drawn[(cursor[0] * COLUMNS + cursor[1]) * 2 + 1]];
+    caret.style.left = (cursor[1] * 100 / COLUMNS) + "%";
+    caret.style.top = ((cursor[0] * CELL_HEIGHT + 14) * 100 / HEIGHT) + "%";
+    caret.style.background = "#" + colour.toString(16).padStart(6, "0");
+    caret.classList.remove("blinking");
+    void caret.offsetWidth;  // so the blink starts again, visible, where the cursor moved
+    caret.classList.add("blinking");
   }
 
   function stopBlink() {
-    if (blinkTimer) clearInterval(blinkTimer);
-    blinkTimer = null;
-    hideCursor();
+    caret.classList.remove("blinking");
   }
 
   // The largest whole number of device pixels a screen pixel that fits the window; below
@@ -485,6 +475,7 @@
     pixels = new Uint32Array(image.data.buffer);
     pixels.fill(0xff000000);
     context.putImageData(image, 0, 0);
+    caret = document.getElementById("cursor");
     message = document.getElementById("message");
     reasonLine = document.getElementById("reason");
     input = document.getElementById("typing");
