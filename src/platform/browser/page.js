@@ -137,15 +137,21 @@
     caret.classList.remove("blinking");
   }
 
-  // The largest whole number of device pixels a screen pixel that fits the window; below
-  // 640 pixels of width the screen is scaled down to the width.
+  // The screen's pixels as the largest whole number of device pixels that fits the window, at
+  // least one CSS pixel each; a window narrower than the screen gets it scaled down to its width.
   function fitToWindow() {
     const ratio = window.devicePixelRatio || 1;
-    const scale = Math.floor(Math.min(window.innerWidth * ratio / WIDTH,
-      window.innerHeight * ratio / HEIGHT));
-    const width = scale >= 1 ? WIDTH * scale / ratio : Math.min(WIDTH, window.innerWidth);
+    let width;
+    if (window.innerWidth < WIDTH) {
+      width = window.innerWidth;
+    } else {
+      const scale = Math.floor(Math.min(window.innerWidth * ratio / WIDTH,
+        window.innerHeight * ratio / HEIGHT));
+      width = Math.max(WIDTH, WIDTH * scale / ratio);
+    }
     canvas.style.width = width + "px";
     canvas.style.height = (width * HEIGHT / WIDTH) + "px";
+    canvas.style.imageRendering = width < WIDTH ? "auto" : "";
   }
 
   // ---- Keys
