@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstdlib>
 
-// The page's side of the device; `Module.page` is the page object that started this run.
+// The page's side of the device; `Module.page` is the page object that started this run. The
+// bodies are JavaScript.
+// clang-format off
 
 // Resolves with the next key: its byte, or 256 + its scan code for an extended key. Saved
 // games written since the last wait are flushed to storage first.
@@ -34,6 +36,7 @@ EM_ASYNC_JS(void, crisis_open_storage, (), {
     FS.syncfs(populate, (error) => resolve(error ? String(error) : ""));
   }));
 });
+// clang-format on
 
 namespace {
 constexpr int kExtended = 256;
@@ -70,9 +73,13 @@ void BrowserDevice::Delay(int milliseconds) {
   crisis_wait_until(sinceStart.count());
 }
 
-void BrowserDevice::ToneOn(int hertz) { crisis_tone(hertz); }
+void BrowserDevice::ToneOn(int hertz) {
+  crisis_tone(hertz);
+}
 
-void BrowserDevice::ToneOff() { crisis_tone(0); }
+void BrowserDevice::ToneOff() {
+  crisis_tone(0);
+}
 
 void BrowserDevice::EndRun(int status) {
   crisis_end(status);

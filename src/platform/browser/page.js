@@ -236,9 +236,27 @@
     event.preventDefault();
   }
 
+  // An input method's text counts as typed as it grows (a phone's keyboard composes whole
+  // words, and a menu wants its one letter now); letters it takes back are Backspaces.
+  let composed = "";
+
+  function followComposition(text) {
+    if (text.startsWith(composed)) {
+      typeText(text.slice(composed.length));
+    } else if (composed.startsWith(text)) {
+      for (let n = [...composed].length - [...text].length; n > 0; --n) deliver(8);
+    }
+    composed = text;
+  }
+
+  function onCompositionUpdate(event) {
+    followComposition(event.data || "");
+  }
+
   function onCompositionEnd(event) {
-    if (event.data) typeText(event.data);
-    input.value = "";
+    followComposition(event.data || "");
+    composed = "";
+    setTimeout(() => { input.value = ""; }, 0);
   }
 
   function onPaste(event) {
@@ -492,6 +510,7 @@
     window.addEventListener("resize", fitToWindow);
     document.addEventListener("keydown", onKeyDown);
     input.addEventListener("beforeinput", onBeforeInput);
+    input.addEventListener("compositionupdate", onCompositionUpdate);
     input.addEventListener("compositionend", onCompositionEnd);
     input.addEventListener("paste", onPaste);
     document.getElementById("console").addEventListener("pointerdown", (event) => {

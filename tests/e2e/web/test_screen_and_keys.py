@@ -139,6 +139,20 @@ class Keyboard(unittest.TestCase):
                     pass
                 self.assertEqual(s.key_log()[-len(expected):], expected,
                                  [repr(k) for k, _, _ in group])
+            # Text from an input method or a phone's keyboard, committed or still composing.
+            s.type("~")
+            s.driver.execute_cdp_cmd("Input.insertText", {"text": "\u00e9\u20ac\u00a3x"})
+            s.driver.execute_cdp_cmd("Input.imeSetComposition",
+                                     {"text": "ab", "selectionStart": 2, "selectionEnd": 2})
+            s.driver.execute_cdp_cmd("Input.imeSetComposition",
+                                     {"text": "a", "selectionStart": 1, "selectionEnd": 1})
+            s.driver.execute_cdp_cmd("Input.insertText", {"text": "ac"})
+            expected = [126, 130, 156, 120, 97, 98, 8, 99]
+            try:
+                s.wait_until(lambda: s.key_log()[-len(expected):] == expected, "the typed text")
+            except AssertionError:
+                pass
+            self.assertEqual(s.key_log()[-len(expected):], expected)
             # The phone's buttons give the same bytes as the keys they stand for.
             for button, codes in (("27", [27]), ("x72", [0, 72]), ("x59", [0, 59]), ("13", [13])):
                 s.driver.find_element("css selector", '#buttons [data-key="%s"]' % button).click()
