@@ -36,6 +36,8 @@
   [["qwertyuiop", 16], ["asdfghjkl", 30], ["zxcvbnm", 44], ["123456789", 120]].forEach(
     ([keys, first]) => [...keys].forEach((key, i) => { ALT_SCAN_CODES[key] = first + i; }));
   ALT_SCAN_CODES["0"] = 129;
+  // Ctrl with these gives the control bytes after the letters; Ctrl-@ (Ctrl-Space) is 0 3.
+  const CTRL_SYMBOLS = { "[": 27, "\\": 28, "]": 29, "^": 30, "_": 31, "@": EXTENDED + 3, " ": EXTENDED + 3 };
 
   const glyphBits = Uint8Array.from(atob(CrisisFont.glyphs), (c) => c.charCodeAt(0));
   const unicodeOf = CrisisFont.unicode;
@@ -200,6 +202,7 @@
       case "Escape": return 27;
       case "Tab": return event.shiftKey ? EXTENDED + 15 : 9;
     }
+    if (ctrl && CTRL_SYMBOLS[event.key] !== undefined) return CTRL_SYMBOLS[event.key];
     if (ctrl || alt) {
       const key = latinKey(event);
       if (ctrl && key && key >= "a" && key <= "z") return key.charCodeAt(0) - 96;

@@ -84,7 +84,12 @@ class OpenedFiles(unittest.TestCase):
         with serve() as url, PageSession(url) as s:
             # Escape sequences, bell, backspace, line feed and high bytes in the ship's name.
             self.put(s, "HOSTILE.OXL", save_bytes(ship=b"X\x1b[2J\x07\x08\n\x01\x7f\xe9\x1b]0;t\x07"))
-            self.put(s, "NOTES.txt", b"Anna\r\nNova\r\n12abc\r\n")
+            # Dropped on the page rather than opened with the button.
+            s.js("const data = new DataTransfer();"
+                 "data.items.add(new File([arguments[0]], 'NOTES.txt'));"
+                 "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true}));",
+                 "Anna\r\nNova\r\n12abc\r\n")
+            s.wait_until(lambda: "NOTES.OXL" in s.files(), "the dropped file in storage")
             self.load(s, "NOTES")
             s.wait_for("NOTES.OXL is not a saved game: line 3 is not a number.")
             rows = s.rows()
