@@ -80,6 +80,19 @@ class OpenedFiles(unittest.TestCase):
             score = int(re.search(r"Your score is (\d+)\.", text).group(1))
             self.assertTrue(1 <= score <= 15, score)
 
+    def test_the_shop_of_a_campaign_under_way(self):
+        with serve() as url, PageSession(url) as s:
+            self.put(s, "SHOP.OXL", save_bytes(level=1, score=500, max_shields=95, shields=60))
+            self.load(s, "SHOP")
+            s.wait_for("Enter your verification code!")
+            s.line(CODE)
+            s.wait_for("Q to QUIT")
+            self.assertIn("Shields 60/95", s.text())
+            s.type("q")
+            s.wait_for("[Q]uit game")
+            s.type("q")
+            s.wait_until(lambda: s.ended() == 0, "the end of the game")
+
     def test_hostile_bytes_are_glyphs_and_a_non_save_is_refused(self):
         with serve() as url, PageSession(url) as s:
             # Escape sequences, bell, backspace, line feed and high bytes in the ship's name.
