@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Figures of the web page in headless Chromium over a local http.server (not pass/fail).
+
+    bench/web_page.py [page folder] [runs]     (build/web and 5 unless given)
+
+- the bytes the page transfers: index.html, crisis.js and crisis.wasm, raw and gzipped;
+- the time from navigation to the drawn title, against a trivial static page that draws a
+  canvas, served the same way (the medians of the runs, the browser's cache off);
+- the main thread's task time over 5 s at the load question (Chromium's TaskDuration metric);
+- the briefing's typed-out part from its first character drawn to its last, against its
+  nominal time (707 characters in 60 ms slots and two 500 ms pauses: 43,360 ms).
+Every draw is timed in the page, by a wrapper around the canvas's putImageData.
+"""
+
+import gzip
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "web"))
+import crisis_page  # noqa: E402
+
+PAGE_FILES = ("index.html", "crisis.js", "crisis.wasm")
+NOMINAL_BRIEFING_MS = 706 * 60 + 2 * 500
+CODE_LABEL = "Your verification code is "
+
+TRIVIAL_PAGE = """<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>canvas</title><link rel="icon" href="data:,"></head>
+<body style="background:#000"><canvas id="screen" width="640" height="400"></canvas>
+<script>
+const context = document.getElementById("screen").getContext("2d");
+const image = context.createImageData(640, 400);
+image.data.fill(255);
+context.putImageData(image, 0, 0);
+</script></body></html>
+"""
+
+# Records the moment of every draw (the first one, the title's, each single cell's) and of every
+# tone the game starts (the gain of the speaker's square wave going up).
+DRAW_TIMER = """
+window.__draws = {first: null, title: null, cells: null, tones: null};
+const put = CanvasRenderingContext2D.prototype.putImageData;
+CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, dx, dy, w, h) {
+  put.apply(this, arguments);
+  const now = performance.now();
+  const draws = window.__draws;
+  if (draws.first === null) draws.first = now;
+  if (draws.title === null && window.crisis && window.crisis.screen().rows[21].startsWith("Press any key"))
+    draws.title = now;
+  if (draws.cells && w === 8 && h === 16) draws.cells.push(now);
+};
+const set = AudioParam.prototype.setValueAtTime;
+AudioParam.prototype.setValueAtTime = function (value, at) {
+  if (window.__draws.tones && value > 0 && value < 1) window.__draws.tones.push(performance.now());
+  return set.apply(this, arguments);
+};
+"""
+
+
+def byte_counts(folder):
+    raw = zipped = 0
+    rows = []
+    for name in PAGE_FILES:
+        with open(os.path.join(folder, name), "rb") as file:
+            data = file.read()
+        packed = len(gzip.compress(data, 9))
+        rows.append((name, len(data), packed))
+        raw += len(data)
+        zipped += packed
+    for name, size, packed in rows:
+        print(f"  {name:12} {size:9,} bytes, {packed:9,} gzipped")
+    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (budget 300,000 gzipped)")
+
+
+def draw_time(s, url, key):
+    s.driver.get("about:blank")
+    s.driver.get(url)
+    s.wait_until(lambda: s.js("return window.__draws && window.__draws.%s" % key) is not None,
+                 "the drawing of " + url)
+    return s.js("return window.__draws.%s" % key)
+
+
+def main():
+    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "web")
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
+    crisis_page.PAGE_FOLDER = folder
+    crisis_page.check_or_exit()
+    print("bytes the page transfers:")
+    byte_counts(folder)
+
+    served = tempfile.mkdtemp(prefix="crisis-web-bench-")
+    try:
+        for name in PAGE_FILES:
+            shutil.copy(os.path.join(folder, name), served)
+        with open(os.path.join(served, "trivial.html"), "w") as file:
+            file.write(TRIVIAL_PAGE)
+        with crisis_page.serve(served) as url, crisis_page.PageSession(url) as s:
+            s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": DRAW_TIMER})
+            s.driver.execute_cdp_cmd("Network.enable", {})
+            s.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            trivial, title = [], []
+            for _ in range(runs):
+                trivial.append(draw_time(s, url + "trivial.html", "first"))
+                title.append(draw_time(s, url, "title"))
+            median_trivial, median_title = statistics.median(trivial), statistics.median(title)
+            print("navigation to the drawn title (median of %d, cache off):" % runs)
+            print(f"  the page's title  {median_title:7.1f} ms  (runs: {', '.join('%.0f' % t for t in title)})")
+            print(f"  a trivial canvas  {median_trivial:7.1f} ms  (runs: {', '.join('%.0f' % t for t in trivial)})")
+            print(f"  difference        {median_title - median_trivial:+7.1f} ms (budget +150 ms)")
+
+            # Idle at a prompt: the cursor's blink is the only thing that runs.
+            s.wait_for("Press any key to continue")
+            s.type("x")
+            s.cursor_after("Do you wish to load a saved game? ")
+            s.driver.execute_cdp_cmd("Performance.enable", {})
+            time.sleep(0.5)
+
+            def task_seconds():
+                metrics = s.driver.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+                return next(m["value"] for m in metrics if m["name"] == "TaskDuration")
+            before = task_seconds()
+            time.sleep(5)
+            busy = (task_seconds() - before) * 1000
+            print(f"main-thread task time over 5 s at the load question: {busy:.1f} ms (budget 50 ms)")
+
+            # The briefing, typed out after the code.
+            s.type("n")
+            s.cursor_after("What is your first name? ")
+            s.line("Anna")
+            s.cursor_after("[No {The} in front of the name] ")
+            s.line("Nova")
+            s.wait_for("  Press any key to continue...")
+            line = next(row for row in s.rows() if CODE_LABEL in row)
+            code = line[line.index(CODE_LABEL) + len(CODE_LABEL):][:5]
+            s.type("k")
+            s.wait_for("Enter your verification code.")
+            s.type(code)
+            time.sleep(0.2)
+            s.js("window.__draws.cells = []; window.__draws.tones = [];")
+            s.line("")
+            s.wait_for("GOOD LUCK!!!", timeout=120)
+            time.sleep(0.3)
+            cells = s.js("return window.__draws.cells")
+            tones = s.js("return window.__draws.tones")
+            span = cells[-1] - cells[0]
+            print(f"the briefing's typed-out part: {len(cells)} characters drawn, first to last "
+                  f"{span:,.2f} ms against {NOMINAL_BRIEFING_MS:,} ms nominal ({span - NOMINAL_BRIEFING_MS:+.2f} ms; "
+                  "budget within 50 ms)")
+            span = tones[-1] - tones[0]
+            print(f"  its tones: {len(tones)} started, first to last {span:,.2f} ms "
+                  f"({span - NOMINAL_BRIEFING_MS:+.2f} ms)")
+            gaps = sorted(b - a for a, b in zip(cells, cells[1:]) if b - a < 400)
+            print(f"  gaps between characters drawn, pauses left out: median "
+                  f"{statistics.median(gaps):.2f} ms, min {gaps[0]:.2f} ms, max {gaps[-1]:.2f} ms")
+    finally:
+        shutil.rmtree(served, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

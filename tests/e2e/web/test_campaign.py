@@ -1,0 +1,135 @@
+"""A whole campaign in the page: a new campaign through the briefing, a save at the hail (the Del
+key), the page reloaded, the save loaded with its code, a quit (the PgDn key), the end of the
+game and a new game after it."""
+
+import sys
+import time
+import unittest
+
+import crisis_page
+from crisis_page import PageSession, serve
+
+CODE_LABEL = "Your verification code is "
+# 60 ms a typed character and two half-second pauses, for a first name of four letters.
+TYPED_CHARACTERS = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
+NOMINAL_SECONDS = (60 * TYPED_CHARACTERS + 1000) / 1000.0
+GAME_OVER = "The game is over. Press a key or click to play again."
+
+
+class Campaign(unittest.TestCase):
+    def start(self, s):
+        s.wait_for("Press any key to continue")
+        s.type("x")
+        s.cursor_after("Do you wish to load a saved game? ")
+
+    def test_new_campaign_save_reload_load_and_a_new_game(self):
+        from selenium.webdriver.common.keys import Keys
+        with serve() as url, PageSession(url) as s:
+            self.start(s)
+            s.type("n")
+            s.cursor_after("What is your first name? ")
+            s.line("aNNA")
+            s.cursor_after("[No {The} in front of the name] ")
+            s.line("nOVA")
+            s.wait_for("  Press any key to continue...")
+            rows = s.rows()
+            line = next(row for row in rows if CODE_LABEL in row)
+            start = line.index(CODE_LABEL) + len(CODE_LABEL)
+            code = line[start:start + 5]
+            self.assertTrue(all("!" <= c <= "}" for c in code), repr(code))
+            self.assertEqual(s.screen()["colours"][rows.index(line)][0], 9)
+
+            s.type("k")
+            s.wait_for("Enter your verification code.")
+            rows = s.rows()
+            self.assertEqual(rows[0].rstrip(),
+                             "     Hi Anna, you have just beamed up from Rakash 4. After saving")
+            s.line(code)
+            started = time.monotonic()
+            s.wait_for("GOOD LUCK!!!", timeout=NOMINAL_SECONDS + 60)
+            print("\nthe briefing's last character showed %.2f s after the code (nominal %.2f s)"
+                  % (time.monotonic() - started, NOMINAL_SECONDS - 0.06), file=sys.stderr)
+            rows = s.rows()
+            self.assertEqual(rows[9].rstrip(), code)
+            self.assertEqual(rows[10].rstrip(), " " * 24 + "This mission is TOP SECRET!")
+            self.assertEqual(rows[23].rstrip(), " " * 34 + "GOOD LUCK!!!")
+            self.assertEqual(s.screen()["colours"][23][34], 2)
+
+            s.type("k")
+            s.wait_for("[Q]uit game")
+            rows = s.rows()
+            self.assertEqual(rows[0].rstrip(), "Nova's Stats...    Level 0")
+            self.assertEqual(rows[7].rstrip(), CODE_LABEL + code)
+            self.assertIn("is hailing us!!!", s.text())
+            shields = rows[1].split()[1].split("/")
+            weapon = rows[2].split()[2]
+
+            # Del is 0 and 83, "S": the hail saves.
+            s.press(Keys.DELETE)
+            s.wait_for("What file do you want to save the game to?[No extension]")
+            s.line("WEB")
+            s.wait_for("Press any key to continue.")
+            s.wait_until(lambda: s.js("return [...document.querySelectorAll('#saves a')]"
+                                      ".map(a => a.download + '=' + a.textContent)") == ["WEB.OXL=WEB.OXL"],
+                         "the saved game's download link")
+            self.assertEqual(s.files(), ["WEB.OXL"])
+            saved = s.js("return fetch(document.querySelector('#saves a').href)"
+                         ".then(r => r.arrayBuffer()).then(b => Array.from(new Uint8Array(b)))")
+            values = ["Anna", "Nova", "0", "0", "0", shields[1], shields[0], weapon, "5", code]
+            self.assertEqual(bytes(saved), "".join(v + "\r\n" for v in values).encode() + b" " * 140)
+
+            # A reload starts afresh; the save is still in the browser's storage.
+            s.reload()
+            self.start(s)
+            self.assertEqual(s.files(), ["WEB.OXL"])
+            s.type("y")
+            s.wait_for("What is the file name of the saved game?[No extension]")
+            s.line("WEB")
+            s.wait_for("Enter your verification code!")
+            s.line(code)
+            s.wait_for("[Q]uit game")
+            rows = s.rows()
+            self.assertEqual(rows[0].rstrip(), "Nova's Stats...    Level 0")
+            self.assertEqual(rows[1].rstrip(), "Shields %s/%s" % tuple(shields))
+            self.assertEqual(rows[7].rstrip(), CODE_LABEL + code)
+
+            # PgDn is 0 and 81, "Q": the hail quits, and the game is over.
+            s.press(Keys.PAGE_DOWN)
+            s.wait_until(lambda: s.ended() == 0, "the end of the game")
+            self.assertEqual(s.js("return document.getElementById('message').textContent"), GAME_OVER)
+            self.assertEqual([row.strip() for row in s.rows()], [""] * 25)
+            self.assertEqual(s.screen()["cursor"], [1, 1])
+
+            # A key starts a new game from the title.
+            s.type("x")
+            s.wait_until(lambda: s.ended() is None, "a new game")
+            s.wait_for("Press any key to continue")
+            self.assertEqual(s.js("return document.getElementById('message').textContent"), "")
+            s.type("x")
+            s.cursor_after("Do you wish to load a saved game? ")
+
+    def test_a_wrong_code_ends_the_game_and_a_click_starts_another(self):
+        with serve() as url, PageSession(url) as s:
+            self.start(s)
+            s.type("n")
+            s.cursor_after("What is your first name? ")
+            s.line("Bo")
+            s.cursor_after("[No {The} in front of the name] ")
+            s.line("Kite")
+            s.wait_for("  Press any key to continue...")
+            s.type("k")
+            s.wait_for("Enter your verification code.")
+            s.line("wrong")
+            s.wait_for("forgetting.", timeout=30)
+            self.assertIsNone(s.ended())
+            s.type("x")  # the epilogue's pause
+            s.wait_until(lambda: s.ended() == 0, "the end after a wrong code")
+            self.assertEqual(s.js("return document.getElementById('message').textContent"), GAME_OVER)
+            s.driver.find_element("id", "console").click()
+            s.wait_until(lambda: s.ended() is None, "a new game")
+            s.wait_for("Press any key to continue")
+
+
+if __name__ == "__main__":
+    crisis_page.check_or_exit()
+    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
