@@ -179,7 +179,7 @@ TEST(GenerateCode, AppendsFiveCharactersFromTheWholeRange) {
 
 TEST(TypeOut, ClicksTheSpeakerForEveryCharacter) {
   TestGame game;
-  game.Io.SetTextColour(4);
+  game.Io.SetTextColour(Colour::Red);
   TypeOut(game.Play, "Hi!");
   using K = DeviceEvent::Kind;
   const Events expected = {
@@ -217,7 +217,7 @@ void PrepareBriefing(TestGame& game, const std::string& firstName, const std::st
   game.State().FirstName = firstName;
   game.State().ShipName = shipName;
   game.State().Code = code;
-  game.Io.SetTextColour(9);  // as the new campaign's questions left it
+  game.Io.SetTextColour(Colour::LightBlue);  // as the new campaign's questions left it
 }
 
 TEST(PlayBriefing, TellsTheBackgroundWithBothNames) {

@@ -164,7 +164,7 @@ TEST_F(CombatTest, PhasersHitAndTheEnemyFiresBackUnlessDestroyed) {
     s.EnemyShields = c.Before.EnemyShields;
     s.EnemyWeapon = c.Before.EnemyWeapon;
     s.Shields = c.Before.Shields;
-    fresh.Io.SetTextColour(14);
+    fresh.Io.SetTextColour(Colour::Yellow);
     Script(fresh, c.Values);
     FirePhasers(fresh.Play);
 
@@ -209,7 +209,7 @@ TEST_F(CombatTest, ATorpedoHitsInTheColourInForceAndItsPauseKeyIsNotKept) {
   s.EnemyShields = 100;
   s.Torpedoes = 2;
   s.LastKey = 'L';
-  game.Io.SetTextColour(9);
+  game.Io.SetTextColour(Colour::LightBlue);
   Script(game, {29});
   game.Keys("f");
   LaunchTorpedo(game.Play);

@@ -24,9 +24,9 @@ TEST_F(ConsoleFixture, WriteTextDrawsNumbersInPlainDecimal) {
 }
 
 TEST_F(ConsoleFixture, ColoursChangeTheForegroundOfLaterText) {
-  console.SetTextColour(9);
+  console.SetTextColour(Colour::LightBlue);
   console.WriteText("ab");
-  console.SetTextColour(14);
+  console.SetTextColour(Colour::Yellow);
   console.WriteText("c");
   EXPECT_EQ(RowColours(console.View(), 0, 0, 3), (std::vector<int>{9, 9, 14}));
 }
