@@ -124,10 +124,10 @@ class WatchedRandom final : public RandomSource {
   explicit WatchedRandom(const TestDevice& device) : device_(device) {}
   void Seed(std::uint64_t) override {}
   std::uint16_t Below(std::uint16_t) override {
-    keysReadAtDraw.push_back(device_.KeysRead());
+    KeysReadAtDraw.push_back(device_.KeysRead());
     return 0;
   }
-  std::vector<std::size_t> keysReadAtDraw;
+  std::vector<std::size_t> KeysReadAtDraw;
 
  private:
   const TestDevice& device_;
@@ -141,7 +141,7 @@ TEST(StartNewCampaign, DrawsOnlyAfterBothNamesAreTyped) {
   device.AddKeys("Al\rMu\rk");
   StartNewCampaign(game);
   // Six keys make the two names; the pause key comes after the code is shown.
-  EXPECT_EQ(random.keysReadAtDraw, (std::vector<std::size_t>{6, 6, 6, 6, 6, 7, 7}));
+  EXPECT_EQ(random.KeysReadAtDraw, (std::vector<std::size_t>{6, 6, 6, 6, 6, 7, 7}));
 }
 
 TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
