@@ -157,19 +157,17 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
   }
 }
 
+// The taunts in the order of their draws, one a line, as the end-to-end fight test reads them.
+std::vector<std::string> Taunts() {
+  std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "taunts.txt");
+  std::vector<std::string> taunts;
+  for (std::string line; std::getline(file, line);) taunts.push_back(line);
+  return taunts;
+}
+
 TEST_F(HailTest, EachTauntIsTheRowItsDrawNames) {
-  const std::string taunts[] = {
-      "You unworthy annoyance! DIE!!!",
-      "I forsee your future, but you have none after I'm done with you",
-      "Prepare to meet your DOOM!",
-      "If death makes you vomit, then you are going to die of vomiting.",
-      "I'll give you a chance, I won't fire on you first.",
-      "Because of you, my Fleet Abmiral will be proud of me!",
-      "I laugh at your destruction! Ha! Ha! Ha!",
-      "You infernal fed. DIE!!!",
-      "You will wish you were never born after I am done with you!",
-      "Ban Zia!!!!!!!!",
-  };
+  const std::vector<std::string> taunts = Taunts();
+  ASSERT_EQ(taunts.size(), 10U);
   for (int draw = 0; draw < 10; ++draw) {
     SCOPED_TRACE(draw);
     TestGame fresh;
@@ -177,7 +175,7 @@ TEST_F(HailTest, EachTauntIsTheRowItsDrawNames) {
     Script(fresh, {draw});
     fresh.Keys("o");
     EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);
-    EXPECT_EQ(RowTrimmed(fresh.View(), 7), taunts[draw]);
+    EXPECT_EQ(RowTrimmed(fresh.View(), 7), taunts[static_cast<std::size_t>(draw)]);
   }
 }
 
