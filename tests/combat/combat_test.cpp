@@ -380,7 +380,7 @@ TEST_F(CombatTest, TheReportKeyIsKeptAsTypedAndARoundChoiceUpperCased) {
 struct VictoryCase {
   const char* What;
   std::int16_t Level, Shields, MaxShields, Score, Experience;
-  int Base, Share;
+  std::int16_t Base, Share;
   struct {
     std::int16_t Shields, Score, Experience;
   } After;
