@@ -4,8 +4,9 @@
     console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
             < platform (one folder a device) < src/main.cpp < tests and bench
 
-A file may include files on its own floor or below. No circle of files may include itself, nor
-a circle of folders (two folders of one floor that include each other). Every quoted include
+A file may include files on its own floor or below; a device's folder includes no other
+device's (what the native devices share sits in src/platform/ itself). No circle of files may
+include itself, nor a circle of folders (two folders of one floor that include each other). Every quoted include
 must name a file of the tree. With --dot, prints the folders' includes for Graphviz instead.
 
 usage: check_includes.py [--dot] [SOURCE_TREE]
@@ -47,6 +48,10 @@ def folder_of(path):
     if parts[1] == "platform" and len(parts) > 3:
         return "platform/" + parts[2]
     return parts[1]
+
+
+def is_device(path):
+    return folder_of(path).startswith("platform/")
 
 
 def sources(root):
@@ -116,6 +121,8 @@ def check(root):
             if target_floor is not None and target_floor > floor:
                 problems.append("%s (%s) includes %s, a floor up (%s)"
                                 % (path, FLOORS[floor][0], target, FLOORS[target_floor][0]))
+            elif is_device(path) and is_device(target) and folder_of(path) != folder_of(target):
+                problems.append("%s includes %s, another device's" % (path, target))
     circle = find_circle(files)
     if circle:
         problems.append("a circle of files: " + " -> ".join(circle))
@@ -157,7 +164,7 @@ def main(arguments):
     for problem in problems:
         print(problem, file=sys.stderr)
     if not problems and not want_dot:
-        print("includes: %d files, every include down a floor or level, no circle" % len(files))
+        print("includes: %d files, each including its own floor or below, no circle" % len(files))
     return 1 if problems else 0
 
 

@@ -23,7 +23,9 @@ GOOD = {
     "src/game/game.hpp": '#include "console/console.hpp"\n',
     "src/combat/combat.hpp": '#include "game/game.hpp"\n',
     "src/combat/combat.cpp": '#include "combat/combat.hpp"\n',
-    "src/platform/terminal/terminal_device.cpp": '#include "console/console.hpp"\n',
+    "src/platform/locale.hpp": "#pragma once\n",
+    "src/platform/terminal/terminal_device.cpp":
+        '#include "console/console.hpp"\n#include "platform/locale.hpp"\n',
     "src/main.cpp": '#include "combat/combat.hpp"\n#include "platform/terminal/terminal_device.cpp"\n',
     "tests/combat/combat_test.cpp": '#include "combat/combat.hpp"\n#include <gtest/gtest.h>\n',
 }
@@ -35,6 +37,9 @@ CASES = [
      {"src/combat/combat.cpp": '#include "platform/terminal/terminal_device.cpp"\n'}, "a floor up"),
     ("the game includes a test", {"src/game/game.hpp": '#include "combat/combat_test.cpp"\n'},
      "a floor up"),
+    ("a device includes another", {"src/platform/sound/speaker.cpp":
+                                   '#include "platform/terminal/terminal_device.cpp"\n'},
+     "another device's"),
     ("two files include each other", {"src/console/console.hpp": '#include "console/other.hpp"\n',
                                       "src/console/other.hpp": '#include "console/console.hpp"\n'},
      "a circle of files"),
