@@ -22,7 +22,7 @@ std::string WithoutPadding(std::string text) {
 std::string Text(const char* name) {
   // tigetstr takes a non-const name in older terminfo headers.
   const char* value = tigetstr(const_cast<char*>(name));
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo marks a capability that is no string with -1
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo marks a missing capability with -1
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return WithoutPadding(value);
 }
