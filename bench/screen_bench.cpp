@@ -35,7 +35,7 @@ void WriteLineOfAStatusReport(benchmark::State& state) {
   NullDevice device;
   Console console(device);
   for (auto _ : state) {
-    console.SetTextColour(14);
+    console.SetTextColour(Colour::Yellow);
     console.WriteText("Shields ");
     console.WriteText(std::int16_t{95});
     console.WriteText("/");

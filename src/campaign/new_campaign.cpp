@@ -34,7 +34,7 @@ void TellBackground(Game& game) {
   auto& io = game.Io;
   const auto& s = game.State;
   io.ClearScreen();
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   io.WriteText("     Hi ");
   io.WriteText(s.FirstName);
   io.WriteLine(", you have just beamed up from Rakash 4. After saving");
@@ -45,9 +45,9 @@ void TellBackground(Game& game) {
   io.WriteText(s.ShipName);
   io.WriteLine(" is a Crisis type");
   io.WriteText("spaceship, the most");
-  io.SetTextColour(4);
+  io.SetTextColour(Colour::Red);
   io.WriteText(" POWERFUL");
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   io.WriteLine(" spaceship ever designed. Your mission is Top");
   io.WriteLine("secret, only 5 people know about it. When you beam aboard your ship, your first");
   io.WriteLine("officer greets you and gives you a small viewpad containing your mission. You");
@@ -76,11 +76,11 @@ void TypeOutLine(Game& game, std::string_view line) {
 void TypeOutOrders(Game& game) {
   auto& io = game.Io;
   io.WriteText(std::string(24, ' '));
-  io.SetTextColour(7);
+  io.SetTextColour(Colour::LightGrey);
   TypeOut(game, "This mission is ");
-  io.SetTextColour(4);
+  io.SetTextColour(Colour::Red);
   TypeOut(game, "TOP SECRET!");
-  io.SetTextColour(7);
+  io.SetTextColour(Colour::LightGrey);
   PauseAndEndLine(game);
   std::string greeting =
       "     " + game.State.FirstName + " your mission is very important and is a vital part of the";
@@ -98,7 +98,7 @@ void TypeOutOrders(Game& game) {
   TypeOut(game, "unit our scientists made.");
   PauseAndEndLine(game);
   io.WriteText(std::string(34, ' '));
-  io.SetTextColour(2);
+  io.SetTextColour(Colour::Green);
   TypeOut(game, "GOOD LUCK!!!");
   game.State.LastKey = io.GetKey();
 }
@@ -121,7 +121,7 @@ void TypeOutOrders(Game& game) {
 void StartNewCampaign(Game& game) {
   auto& io = game.Io;
   auto& s = game.State;
-  io.SetTextColour(9);
+  io.SetTextColour(Colour::LightBlue);
   s.FirstName = AskName(game, "What is your first name? ");
   s.ShipName = AskName(game, "What is the name of your ship?[No {The} in front of the name] ");
   GenerateCode(game);

@@ -13,7 +13,7 @@ namespace {
 constexpr long long kExperiencePerLevel = 150;
 
 bool WantsToLoad(Game& game) {
-  game.Io.SetTextColour(2);
+  game.Io.SetTextColour(Colour::Green);
   game.Io.WriteText("Do you wish to load a saved game? ");
   game.State.LastKey = game.Io.GetKey();
   game.Io.WriteLine();
@@ -42,15 +42,15 @@ std::int16_t NextLevelThreshold(const GameState& state) {
 void PlayTurn(Game& game) {
   auto& io = game.Io;
   io.ClearScreen();
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   ShowStatus(game);
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   io.WriteLine();
   if (game.State.Level > 0) RunShop(game);
   io.WriteLine();
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   GenerateEncounter(game);
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   HailDialogue(game);
 }
 
@@ -79,7 +79,7 @@ void CampaignLoop(Game& game) {
 void LevelUp(Game& game) {
   auto& io = game.Io;
   auto& s = game.State;
-  io.SetTextColour(14);
+  io.SetTextColour(Colour::Yellow);
   io.WriteLine("You have just gained a level.");
   io.WriteText("You are now on level ");
   io.WriteLine(Wrap16(s.Level + 1));
@@ -98,6 +98,6 @@ void LevelUp(Game& game) {
 
 void EndProgram(Game& game) {
   game.Io.ClearScreen();
-  game.Io.SetTextColour(15);
+  game.Io.SetTextColour(Colour::White);
   game.Io.EndRun(0);
 }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/cp437.hpp"
+
 namespace {
 
 constexpr std::size_t kColumns = 80;
@@ -57,14 +59,8 @@ constexpr std::array<TitleRow, kRows> kTitleRows = {{
 }};
 // clang-format on
 
-// The box-drawing characters of code page 437, bytes 179 to 218 in order.
-constexpr std::string_view kBoxDrawing = "│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌";
-constexpr std::uint8_t kFirstBoxByte = 179;
-constexpr std::size_t kBoxCharacterLength = 3;  // each is three bytes of UTF-8
-static_assert(kBoxDrawing.size() == 40 * kBoxCharacterLength);
-
 // The code page 437 byte of the UTF-8 character at the start of text, and its length in
-// text. Characters the picture may not use give byte 0, which the checks below refuse.
+// text. A character outside code page 437 gives byte 0, which the checks below refuse.
 struct DecodedCharacter {
   std::uint8_t Byte;
   std::size_t Length;
@@ -73,21 +69,18 @@ struct DecodedCharacter {
 constexpr DecodedCharacter DecodeCharacter(std::string_view text) {
   const auto lead = static_cast<std::uint8_t>(text[0]);
   if (lead < 0x80) return {lead, 1};
-  if (text.size() >= kBoxCharacterLength) {
-    const std::string_view character = text.substr(0, kBoxCharacterLength);
-    for (std::size_t i = 0; i < kBoxDrawing.size(); i += kBoxCharacterLength) {
-      if (kBoxDrawing.substr(i, kBoxCharacterLength) == character) {
-        return {static_cast<std::uint8_t>(kFirstBoxByte + i / kBoxCharacterLength),
-                kBoxCharacterLength};
-      }
-    }
-  }
-  return {0, 1};
+  // The picture's characters outside ASCII are all three bytes long: 1110xxxx 10xxxxxx 10xxxxxx.
+  if ((lead & 0xF0U) != 0xE0U || text.size() < 3) return {0, 1};
+  const auto second = static_cast<std::uint8_t>(text[1]);
+  const auto third = static_cast<std::uint8_t>(text[2]);
+  const char32_t character = ((lead & 0x0FU) << 12U) | ((second & 0x3FU) << 6U) | (third & 0x3FU);
+  return {Cp437FromUnicode(character).value_or(0), 3};
 }
 static_assert(DecodeCharacter("┌").Byte == 218 && DecodeCharacter("─").Byte == 196);
 static_assert(DecodeCharacter("│").Byte == 179 && DecodeCharacter("┘").Byte == 217);
 static_assert(DecodeCharacter("═").Byte == 205 && DecodeCharacter("╬").Byte == 206);
-static_assert(DecodeCharacter("█").Byte == 0 && DecodeCharacter("A").Byte == 'A');
+static_assert(DecodeCharacter("█").Byte == 219 && DecodeCharacter("A").Byte == 'A');
+static_assert(DecodeCharacter("€").Byte == 0);
 
 constexpr std::uint8_t CodeOfColourDigit(char digit) {
   if (digit >= '1' && digit <= '9') return static_cast<std::uint8_t>(digit);  // "1" is 49
@@ -159,7 +152,8 @@ constexpr bool ShownCellsCarryCodes(const TitleImage& picture) {
 
 constexpr bool HiddenCellsAreWhiteSpaces(const TitleImage& picture) {
   for (std::size_t cell = TitleShownCells; cell < TitleCells; ++cell) {
-    if (GlyphAt(picture, cell) != ' ' || ColourOfTitleCode(CodeAt(picture, cell)) != 15) {
+    if (GlyphAt(picture, cell) != ' ' ||
+        ColourOfTitleCode(CodeAt(picture, cell)) != ColourNumber(Colour::White)) {
       return false;
     }
   }
@@ -172,8 +166,10 @@ extern constexpr TitleImage TitlePicture = BuildTitlePicture();
 
 static_assert(ShownCellsArePrintable(TitlePicture));
 static_assert(ShownCellsCarryCodes(TitlePicture));
-static_assert(ColourOfTitleCode(CodeAt(TitlePicture, 0)) == 7, "the picture starts in grey");
-static_assert(ColourOfTitleCode(CodeAt(TitlePicture, TitleShownCells - 1)) == 15,
+static_assert(ColourOfTitleCode(CodeAt(TitlePicture, 0)) == ColourNumber(Colour::LightGrey),
+              "the picture starts in grey");
+static_assert(ColourOfTitleCode(CodeAt(TitlePicture, TitleShownCells - 1)) ==
+                  ColourNumber(Colour::White),
               "the prompt under the picture is white");
 static_assert(HiddenCellsAreWhiteSpaces(TitlePicture));
 

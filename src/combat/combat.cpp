@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kRoundColour = 14;
-constexpr int kFireColour = 4;
+constexpr Colour kRoundColour = Colour::Yellow;
+constexpr Colour kFireColour = Colour::Red;
 
 bool FightIsOver(const GameState& s) {
   return s.EnemyDestroyed || s.PlayerDestroyed;
@@ -84,14 +84,14 @@ void ShowEnemy(Game& game) {
   io.WriteLine(s.RaceName);
   io.SetTextColour(s.CaptainColour);
   io.WriteText(s.CaptainName);
-  io.SetTextColour(15);
+  io.SetTextColour(Colour::White);
   io.WriteText(" of ");
   io.SetTextColour(s.EnemyShipColour);
   io.WriteLine(s.EnemyShipName);
-  io.SetTextColour(4);
+  io.SetTextColour(Colour::Red);
   io.WriteText("Weapon Rating ");
   io.WriteLine(s.EnemyWeapon);
-  io.SetTextColour(15);
+  io.SetTextColour(Colour::White);
   io.WriteText("Shield Level ");
   io.WriteLine(s.EnemyShields);
   io.WriteLine("Press any key to continue.");

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/colours.hpp"
 #include "console/key_event.hpp"
 #include "console/screen.hpp"
 
@@ -50,6 +51,8 @@ class Console {
     screen_.Clear();
     Tell(OutputEvent::Kind::Clear);
   }
+  void SetTextColour(Colour colour) { screen_.SetColour(ColourNumber(colour)); }
+  // A colour number as the game state keeps it; only its low four bits count.
   void SetTextColour(int colour) { screen_.SetColour(static_cast<std::uint8_t>(colour & 15)); }
   void WriteText(std::string_view text);
   void WriteText(char character) { Put(static_cast<std::uint8_t>(character)); }

@@ -4,7 +4,7 @@ namespace {
 
 void DrawRace(Game& game, const Race& race) {
   auto& s = game.State;
-  s.RaceColour = race.Colour;
+  s.RaceColour = ColourNumber(race.Colour);
   s.RaceName = race.Name;
   // The shield draw comes first, then the weapon draw.
   s.EnemyShields = Wrap16(RandomBelow(game, race.ShieldSpread) + race.ShieldBase);
@@ -24,7 +24,7 @@ void GenerateEncounter(Game& game) {
   s.CaptainColour = captain.Colour;
   const EnemyShip& ship = EnemyShipTable[RandomBelow(game, EnemyShipTable.size())];
   s.EnemyShipName = ship.Name;
-  s.EnemyShipColour = EnemyShipColour;
+  s.EnemyShipColour = ColourNumber(EnemyShipColour);
   const std::int16_t level = s.Level;
   if (level >= 0 && static_cast<std::size_t>(level) < RaceTable.size()) {
     DrawRace(game, RaceTable[static_cast<std::size_t>(level)]);

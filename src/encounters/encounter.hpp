@@ -21,7 +21,7 @@ struct EnemyShip {
 // the weapon rating a draw below WeaponSpread plus WeaponBase.
 struct Race {
   std::string_view Name;
-  std::int16_t Colour;
+  ::Colour Colour;
   std::int16_t ShieldSpread;
   std::int16_t ShieldBase;
   std::int16_t WeaponSpread;
@@ -56,30 +56,30 @@ inline constexpr std::array<EnemyShip, 9> EnemyShipTable{{
 }};
 
 // Every enemy ship's name is shown in this colour.
-inline constexpr std::int16_t EnemyShipColour = 1;
+inline constexpr Colour EnemyShipColour = Colour::Blue;
 
 // Row n is the race met at level n.
 // clang-format off
 inline constexpr std::array<Race, 10> RaceTable{{
-    {.Name = "Rouge Vulkans",     .Colour = 1,  .ShieldSpread = 6,    .ShieldBase = 23,
+    {.Name = "Rouge Vulkans",     .Colour = Colour::Blue,      .ShieldSpread = 6,    .ShieldBase = 23,
      .WeaponSpread = 3,   .WeaponBase = 4},
-    {.Name = "Mercenaries",       .Colour = 2,  .ShieldSpread = 10,   .ShieldBase = 45,
+    {.Name = "Mercenaries",       .Colour = Colour::Green,     .ShieldSpread = 10,   .ShieldBase = 45,
      .WeaponSpread = 5,   .WeaponBase = 8},
-    {.Name = "Rouge Furrengiis",  .Colour = 3,  .ShieldSpread = 20,   .ShieldBase = 100,
+    {.Name = "Rouge Furrengiis",  .Colour = Colour::Cyan,      .ShieldSpread = 20,   .ShieldBase = 100,
      .WeaponSpread = 10,  .WeaponBase = 20},
-    {.Name = "Rouge Cardaisians", .Colour = 9,  .ShieldSpread = 40,   .ShieldBase = 180,
+    {.Name = "Rouge Cardaisians", .Colour = Colour::LightBlue, .ShieldSpread = 40,   .ShieldBase = 180,
      .WeaponSpread = 20,  .WeaponBase = 40},
-    {.Name = "Rouge Klingants",   .Colour = 5,  .ShieldSpread = 80,   .ShieldBase = 460,
+    {.Name = "Rouge Klingants",   .Colour = Colour::Magenta,   .ShieldSpread = 80,   .ShieldBase = 460,
      .WeaponSpread = 40,  .WeaponBase = 80},
-    {.Name = "Rouge Humans",      .Colour = 6,  .ShieldSpread = 160,  .ShieldBase = 590,
+    {.Name = "Rouge Humans",      .Colour = Colour::Brown,     .ShieldSpread = 160,  .ShieldBase = 590,
      .WeaponSpread = 80,  .WeaponBase = 110},
-    {.Name = "Rouge Romeulans",   .Colour = 7,  .ShieldSpread = 320,  .ShieldBase = 1340,
+    {.Name = "Rouge Romeulans",   .Colour = Colour::LightGrey, .ShieldSpread = 320,  .ShieldBase = 1340,
      .WeaponSpread = 160, .WeaponBase = 220},
-    {.Name = "Romeulans",         .Colour = 8,  .ShieldSpread = 640,  .ShieldBase = 1680,
+    {.Name = "Romeulans",         .Colour = Colour::DarkGrey,  .ShieldSpread = 640,  .ShieldBase = 1680,
      .WeaponSpread = 320, .WeaponBase = 240},
-    {.Name = "***UNKNOWN***",     .Colour = 4,  .ShieldSpread = 1000, .ShieldBase = 2000,
+    {.Name = "***UNKNOWN***",     .Colour = Colour::Red,       .ShieldSpread = 1000, .ShieldBase = 2000,
      .WeaponSpread = 500, .WeaponBase = 500},
-    {.Name = "BORGONS!!!",        .Colour = 15, .ShieldSpread = 2000, .ShieldBase = 4000,
+    {.Name = "BORGONS!!!",        .Colour = Colour::White,     .ShieldSpread = 2000, .ShieldBase = 4000,
      .WeaponSpread = 400, .WeaponBase = 800,
      .CaptainOverride = "LaQuTips of Borgon", .ShipOverride = "The Mother Collection"},
 }};

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kDialogueColour = 14;
+constexpr Colour kDialogueColour = Colour::Yellow;
 
 void WriteHail(Game& game) {
   auto& io = game.Io;

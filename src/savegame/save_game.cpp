@@ -11,8 +11,8 @@ static_assert(SavedTextLimit >= TextLimit);
 namespace {
 
 constexpr std::size_t kNameLimit = 8;
-constexpr int kPromptColour = 15;
-constexpr int kFailureColour = 12;
+constexpr Colour kPromptColour = Colour::White;
+constexpr Colour kFailureColour = Colour::LightRed;
 
 std::string AskFileName(Game& game, std::string_view prompt) {
   game.Io.SetTextColour(kPromptColour);

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(LevelUp, WorkedExampleFromLevelZero) {
+TEST(LevelUp, ALevel0ShipOf160ExperienceReachesLevel1) {
   TestGame game;
   auto& s = game.State();
   s.Experience = 160;
@@ -21,9 +21,9 @@ TEST(LevelUp, WorkedExampleFromLevelZero) {
   EXPECT_EQ(game.Random.Asked(), (std::vector<std::uint16_t>{40, 10}));
   EXPECT_EQ(s.Level, 1);
   EXPECT_EQ(s.Experience, -140);
-  EXPECT_EQ(s.MaxShields, 80 + 40 - 7);
+  EXPECT_EQ(s.MaxShields, 113);
   EXPECT_EQ(s.Shields, s.MaxShields);
-  EXPECT_EQ(s.WeaponLevel, 5 + 10 + 3 + 4);
+  EXPECT_EQ(s.WeaponLevel, 22);
   EXPECT_EQ(s.Torpedoes, 9);
   EXPECT_EQ(s.LastKey, 'x');
   EXPECT_EQ(RowTrimmed(game.View(), 0), "You have just gained a level.");
@@ -42,9 +42,9 @@ TEST(LevelUp, NegativeWeaponLevelIsHalvedTowardZeroAndShieldsCanShrink) {
   game.Random.Add(9);
   game.Keys("k");
   LevelUp(game.Play);
-  EXPECT_EQ(s.MaxShields, 320 + 1000 - 999);
+  EXPECT_EQ(s.MaxShields, 321);
   EXPECT_EQ(s.Shields, 321);
-  EXPECT_EQ(s.WeaponLevel, -2 - 5 + 9 + 16);
+  EXPECT_EQ(s.WeaponLevel, 18);
   EXPECT_EQ(s.Experience, -600);
 }
 
@@ -56,7 +56,7 @@ TEST(LevelUp, ACapacityOfZeroOrBelowIsReadUnsigned) {
   game.Keys("k");
   LevelUp(game.Play);
   EXPECT_EQ(game.Random.Asked().front(), 65535);
-  EXPECT_EQ(game.State().MaxShields, Wrap16(80 - 1 - 65534));
+  EXPECT_EQ(game.State().MaxShields, 81);
 }
 
 TEST(LevelUp, NumbersWrapAtSixteenBits) {
@@ -69,7 +69,7 @@ TEST(LevelUp, NumbersWrapAtSixteenBits) {
   game.Keys("k");
   LevelUp(game.Play);
   EXPECT_EQ(s.Torpedoes, -32767);
-  EXPECT_EQ(s.Experience, Wrap16(-32700 - 300));
+  EXPECT_EQ(s.Experience, 32536);
 }
 
 }  // namespace

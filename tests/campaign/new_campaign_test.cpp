@@ -124,10 +124,10 @@ class WatchedRandom final : public RandomSource {
   explicit WatchedRandom(const TestDevice& device) : device_(device) {}
   void Seed(std::uint64_t) override {}
   std::uint16_t Below(std::uint16_t) override {
-    keysReadAtDraw.push_back(device_.KeysRead());
+    KeysReadAtDraw.push_back(device_.KeysRead());
     return 0;
   }
-  std::vector<std::size_t> keysReadAtDraw;
+  std::vector<std::size_t> KeysReadAtDraw;
 
  private:
   const TestDevice& device_;
@@ -141,7 +141,7 @@ TEST(StartNewCampaign, DrawsOnlyAfterBothNamesAreTyped) {
   device.AddKeys("Al\rMu\rk");
   StartNewCampaign(game);
   // Six keys make the two names; the pause key comes after the code is shown.
-  EXPECT_EQ(random.keysReadAtDraw, (std::vector<std::size_t>{6, 6, 6, 6, 6, 7, 7}));
+  EXPECT_EQ(random.KeysReadAtDraw, (std::vector<std::size_t>{6, 6, 6, 6, 6, 7, 7}));
 }
 
 TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
@@ -179,7 +179,7 @@ TEST(GenerateCode, AppendsFiveCharactersFromTheWholeRange) {
 
 TEST(TypeOut, ClicksTheSpeakerForEveryCharacter) {
   TestGame game;
-  game.Io.SetTextColour(4);
+  game.Io.SetTextColour(Colour::Red);
   TypeOut(game.Play, "Hi!");
   using K = DeviceEvent::Kind;
   const Events expected = {
@@ -217,7 +217,7 @@ void PrepareBriefing(TestGame& game, const std::string& firstName, const std::st
   game.State().FirstName = firstName;
   game.State().ShipName = shipName;
   game.State().Code = code;
-  game.Io.SetTextColour(9);  // as the new campaign's questions left it
+  game.Io.SetTextColour(Colour::LightBlue);  // as the new campaign's questions left it
 }
 
 TEST(PlayBriefing, TellsTheBackgroundWithBothNames) {

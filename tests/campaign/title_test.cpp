@@ -71,7 +71,7 @@ TEST(ShowTitle, KeepsTheColourOfTheLastValidCode) {
       {1200, '2'},
   };
   for (const auto& c : codes) SetCode(picture, c.Cell, c.Code);
-  game.Io.SetTextColour(12);  // what was in force before does not count
+  game.Io.SetTextColour(Colour::LightRed);  // what was in force before does not count
   game.Keys(" ");
   ShowTitle(game.Play, picture);
   const Screen& view = game.View();

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/test_game.hpp"
+#include "support/encounter.hpp"
 
 namespace {
 
@@ -19,30 +19,7 @@ void ExpectRowColour(const Screen& screen, int row, int colour) {
       << "row " << row << ": " << RowTrimmed(screen, row);
 }
 
-// A level-0 ship against a weak enemy; each test changes what it is about.
-struct CombatTest : ::testing::Test {
-  CombatTest() {
-    auto& s = game.State();
-    s.Level = 0;
-    s.WeaponLevel = 10;
-    s.MaxShields = 40;
-    s.Shields = 40;
-    s.Torpedoes = 0;
-    s.Score = 0;
-    s.RaceName = "Rouge Vulkans";
-    s.RaceColour = 1;
-    s.CaptainName = "Pirate Johnson";
-    s.CaptainColour = 6;
-    s.EnemyShipName = "The Seeker";
-    s.EnemyShipColour = 1;
-    s.EnemyShields = 25;
-    s.EnemyWeapon = 5;
-  }
-  GameState& State() { return game.State(); }
-  const Screen& View() const { return game.View(); }
-
-  TestGame game;
-};
+using CombatTest = PirateJohnsonEncounter;
 
 TEST_F(CombatTest, TheEnemyReportFollowsTheHailAndKeepsItsKeyAsTyped) {
   auto& s = State();
@@ -50,9 +27,9 @@ TEST_F(CombatTest, TheEnemyReportFollowsTheHailAndKeepsItsKeyAsTyped) {
   s.RaceColour = 9;
   s.EnemyWeapon = 47;
   s.EnemyShields = -3;
-  game.Io.WriteLine("the hail");
-  game.Keys("f");
-  ShowEnemy(game.Play);
+  game_.Io.WriteLine("the hail");
+  game_.Keys("f");
+  ShowEnemy(game_.Play);
 
   EXPECT_EQ(RowsOf(View(), 0, 7),
             (Rows{"the hail", "Rouge Cardaisians", "Pirate Johnson of The Seeker",
@@ -67,7 +44,7 @@ TEST_F(CombatTest, TheEnemyReportFollowsTheHailAndKeepsItsKeyAsTyped) {
   ExpectRowColour(View(), 5, 15);
   EXPECT_EQ(View().CursorRow(), 6);
   EXPECT_EQ(s.LastKey, 'f');
-  EXPECT_TRUE(game.Random.Asked().empty());
+  EXPECT_TRUE(game_.Random.Asked().empty());
 }
 
 TEST_F(CombatTest, EachRoundShowsBothShieldsAndTheMenuInYellow) {
@@ -164,7 +141,7 @@ TEST_F(CombatTest, PhasersHitAndTheEnemyFiresBackUnlessDestroyed) {
     s.EnemyShields = c.Before.EnemyShields;
     s.EnemyWeapon = c.Before.EnemyWeapon;
     s.Shields = c.Before.Shields;
-    fresh.Io.SetTextColour(14);
+    fresh.Io.SetTextColour(Colour::Yellow);
     Script(fresh, c.Values);
     FirePhasers(fresh.Play);
 
@@ -209,19 +186,19 @@ TEST_F(CombatTest, ATorpedoHitsInTheColourInForceAndItsPauseKeyIsNotKept) {
   s.EnemyShields = 100;
   s.Torpedoes = 2;
   s.LastKey = 'L';
-  game.Io.SetTextColour(9);
-  Script(game, {29});
-  game.Keys("f");
-  LaunchTorpedo(game.Play);
+  game_.Io.SetTextColour(Colour::LightBlue);
+  Script(game_, {29});
+  game_.Keys("f");
+  LaunchTorpedo(game_.Play);
 
-  EXPECT_EQ(game.Random.Asked(), (Draws{30}));
+  EXPECT_EQ(game_.Random.Asked(), (Draws{30}));
   EXPECT_EQ(RowTrimmed(View(), 0), "You destroy 79 deflector shields.");
   ExpectRowColour(View(), 0, 9);
   EXPECT_EQ(RowTrimmed(View(), 1), "");
   EXPECT_EQ(s.EnemyShields, 21);
   EXPECT_EQ(s.Torpedoes, 1);
   EXPECT_EQ(s.LastKey, 'L');
-  EXPECT_EQ(game.Device.KeysLeft(), 0U);
+  EXPECT_EQ(game_.Device.KeysLeft(), 0U);
   EXPECT_FALSE(s.EnemyDestroyed);
   EXPECT_EQ(s.Shields, 40);
 }
@@ -264,11 +241,11 @@ TEST_F(CombatTest, ATorpedoThatLeavesTheEnemyAliveLeadsToTheNextRound) {
   s.Torpedoes = 1;
   // The first pause key "f" fires no phasers; the last torpedo takes the launch line away, so
   // "l" then does nothing and the round is shown again at once.
-  Script(game, {0, 0, 0, 0});
-  game.Keys("xlflf");
-  FightBattle(game.Play);
+  Script(game_, {0, 0, 0, 0});
+  game_.Keys("xlflf");
+  FightBattle(game_.Play);
 
-  EXPECT_EQ(game.Random.Asked(), (Draws{0, 0, 15, 20}));
+  EXPECT_EQ(game_.Random.Asked(), (Draws{0, 0, 15, 20}));
   EXPECT_EQ(RowsOf(View(), 0, 25), (Rows{"",
                                          "Your sheilds 40",
                                          "His shields 60",
@@ -304,11 +281,11 @@ TEST_F(CombatTest, ShieldsAtExactlyZeroFightOn) {
   s.EnemyShields = 11;
   s.Shields = 15;
   // 11 leaves the enemy at 0; it fires back 5 + 9 + 1 and leaves the player at 0.
-  Script(game, {0, 9, 0, 7, 0});
-  game.Keys("xff");
-  FightBattle(game.Play);
+  Script(game_, {0, 9, 0, 7, 0});
+  game_.Keys("xff");
+  FightBattle(game_.Play);
 
-  EXPECT_EQ(game.Random.Asked(), (Draws{0, 10, 0, 15, 20}));
+  EXPECT_EQ(game_.Random.Asked(), (Draws{0, 10, 0, 15, 20}));
   EXPECT_EQ(RowsOf(View(), 9, 3), (Rows{"", "Your sheilds 0", "His shields 0"}));
   EXPECT_TRUE(s.EnemyDestroyed);
   EXPECT_FALSE(s.PlayerDestroyed);
@@ -322,11 +299,11 @@ TEST_F(CombatTest, ADestroyedPlayerGetsOneRedLineAndNoVictory) {
   s.Shields = 20;
   s.Score = 7;
   s.QuitRequested = true;
-  Script(game, {0, 0});
-  game.Keys("xrf");  // the retreat cannot be paid for and changes nothing
-  FightBattle(game.Play);
+  Script(game_, {0, 0});
+  game_.Keys("xrf");  // the retreat cannot be paid for and changes nothing
+  FightBattle(game_.Play);
 
-  EXPECT_EQ(game.Random.Asked(), (Draws{0, 10}));
+  EXPECT_EQ(game_.Random.Asked(), (Draws{0, 10}));
   EXPECT_EQ(RowsOf(View(), 14, 4),
             (Rows{"You destroy 11 deflector shields.", "He destroys 31 deflector shields.",
                   "Your dead bub", ""}));
@@ -373,16 +350,16 @@ TEST_F(CombatTest, AnExtendedKeyIsTwoKeysAndEveryChoiceIsKeptUpperCased) {
   s.EnemyShields = 10;
   // Ins (0, then "R") ends the report's pause with its 0 and retreats with its second byte;
   // F1 (0, then ";") is two choices that do nothing; then "f" fires.
-  Script(game, {0, 0, 0});
-  game.Keys(std::string("\0R\0;f", 5));
-  FightBattle(game.Play);
+  Script(game_, {0, 0, 0});
+  game_.Keys(std::string("\0R\0;f", 5));
+  FightBattle(game_.Play);
 
-  EXPECT_EQ(game.Random.Asked(), (Draws{0, 15, 20}));
+  EXPECT_EQ(game_.Random.Asked(), (Draws{0, 15, 20}));
   EXPECT_EQ(s.Score, 100 - 50 + 1);
   EXPECT_EQ(s.Experience, -50 + 1);
   EXPECT_EQ(s.Shields, 40);
   EXPECT_EQ(s.LastKey, 'F');
-  EXPECT_EQ(game.Device.KeysLeft(), 0U);
+  EXPECT_EQ(game_.Device.KeysLeft(), 0U);
   // Four rounds of seven lines and the shot: the last round shows the recharged shields.
   EXPECT_EQ(RowsOf(View(), 16, 8),
             (Rows{"", "Your sheilds 40", "His shields 10", "", "Do you wish to...",
@@ -390,30 +367,33 @@ TEST_F(CombatTest, AnExtendedKeyIsTwoKeysAndEveryChoiceIsKeptUpperCased) {
 }
 
 TEST_F(CombatTest, TheReportKeyIsKeptAsTypedAndARoundChoiceUpperCased) {
-  game.Keys("r");
-  EXPECT_THROW(FightBattle(game.Play), KeysExhausted);
+  game_.Keys("r");
+  EXPECT_THROW(FightBattle(game_.Play), KeysExhausted);
   EXPECT_EQ(State().LastKey, 'r');
-  game.Keys("r");  // the next fight's report, then its first round
-  game.Keys("r");
-  EXPECT_THROW(FightBattle(game.Play), KeysExhausted);
+  game_.Keys("r");  // the next fight's report, then its first round
+  game_.Keys("r");
+  EXPECT_THROW(FightBattle(game_.Play), KeysExhausted);
   EXPECT_EQ(State().LastKey, 'R');
 }
 
+// Base and Share are the victory's two draws, below 15 and below 20.
 struct VictoryCase {
   const char* What;
   std::int16_t Level, Shields, MaxShields, Score, Experience;
-  int Base, Share;
-  std::int16_t ShieldsAfter, Reward;
+  std::int16_t Base, Share;
+  struct {
+    std::int16_t Shields, Score, Experience;
+  } After;
 };
 
 TEST_F(CombatTest, AVictoryRepairsUpToTheCapacityAndPaysOneReward) {
   const VictoryCase cases[] = {
-      {"level 0, least", 0, 10, 40, 0, 0, 0, 0, 30, 1},
-      {"level 0, most, repair capped", 0, 30, 40, 5, -7, 14, 19, 40, 15},
-      {"level 3, most", 3, 10, 200, 100, 100, 14, 19, 90, 14 + 20 * 3 + 1},
-      {"level 3, least", 3, 120, 200, 100, 100, 0, 0, 200, 4},
-      {"shields above the capacity come down", 3, 300, 200, 0, 0, 2, 4, 200, 2 + 5 * 3 + 1},
-      {"the score wraps", 0, 0, 40, 32767, 32767, 0, 0, 20, 1},
+      {"level 0, least", 0, 10, 40, 0, 0, 0, 0, {30, 1, 1}},
+      {"level 0, most, repair capped", 0, 30, 40, 5, -7, 14, 19, {40, 20, 8}},
+      {"level 3, most", 3, 10, 200, 100, 100, 14, 19, {90, 175, 175}},
+      {"level 3, least", 3, 120, 200, 100, 100, 0, 0, {200, 104, 104}},
+      {"shields above the capacity come down", 3, 300, 200, 0, 0, 2, 4, {200, 18, 18}},
+      {"the score wraps", 0, 0, 40, 32767, 32767, 0, 0, {20, -32768, -32768}},
   };
   for (const VictoryCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -428,10 +408,10 @@ TEST_F(CombatTest, AVictoryRepairsUpToTheCapacityAndPaysOneReward) {
     ClaimVictory(fresh.Play);
 
     EXPECT_EQ(fresh.Random.Asked(), (Draws{15, 20}));
-    EXPECT_EQ(s.Shields, c.ShieldsAfter);
+    EXPECT_EQ(s.Shields, c.After.Shields);
     EXPECT_EQ(s.MaxShields, c.MaxShields);
-    EXPECT_EQ(s.Score, Wrap16(c.Score + c.Reward));
-    EXPECT_EQ(s.Experience, Wrap16(c.Experience + c.Reward));
+    EXPECT_EQ(s.Score, c.After.Score);
+    EXPECT_EQ(s.Experience, c.After.Experience);
     EXPECT_EQ(ScreenDump(fresh.View()), std::string(25, '\n'));
   }
 }
@@ -439,18 +419,21 @@ TEST_F(CombatTest, AVictoryRepairsUpToTheCapacityAndPaysOneReward) {
 struct RetreatCase {
   const char* What;
   std::int16_t Level, Score, Shields, MaxShields;
-  bool Pays;
+  struct {
+    std::int16_t Score, Experience, Shields;
+  } After;
 };
 
 TEST_F(CombatTest, ARetreatPaysForFullShieldsOnlyWhenTheScoreCoversItAndTheyAreDown) {
+  // Every case starts at experience 1000.
   const RetreatCase cases[] = {
-      {"level 0 costs 50", 0, 51, 10, 40, true},
-      {"level 2 costs 150", 2, 151, 0, 200, true},
-      {"a score equal to the cost is not enough", 0, 50, 10, 40, false},
-      {"a score below the cost pays nothing", 2, 100, 10, 200, false},
-      {"a negative score pays nothing", 0, -20, 10, 40, false},
-      {"full shields need nothing", 0, 500, 40, 40, false},
-      {"shields above the capacity are left alone", 0, 500, 45, 40, false},
+      {"level 0 costs 50", 0, 51, 10, 40, {1, 950, 40}},
+      {"level 2 costs 150", 2, 151, 0, 200, {1, 850, 200}},
+      {"a score equal to the cost is not enough", 0, 50, 10, 40, {50, 1000, 10}},
+      {"a score below the cost pays nothing", 2, 100, 10, 200, {100, 1000, 10}},
+      {"a negative score pays nothing", 0, -20, 10, 40, {-20, 1000, 10}},
+      {"full shields need nothing", 0, 500, 40, 40, {500, 1000, 40}},
+      {"shields above the capacity are left alone", 0, 500, 45, 40, {500, 1000, 45}},
   };
   for (const RetreatCase& c : cases) {
     SCOPED_TRACE(c.What);
@@ -463,10 +446,9 @@ TEST_F(CombatTest, ARetreatPaysForFullShieldsOnlyWhenTheScoreCoversItAndTheyAreD
     s.MaxShields = c.MaxShields;
     Retreat(fresh.Play);
 
-    const int cost = c.Pays ? 50 * (c.Level + 1) : 0;
-    EXPECT_EQ(s.Score, c.Score - cost);
-    EXPECT_EQ(s.Experience, 1000 - cost);
-    EXPECT_EQ(s.Shields, c.Pays ? c.MaxShields : c.Shields);
+    EXPECT_EQ(s.Score, c.After.Score);
+    EXPECT_EQ(s.Experience, c.After.Experience);
+    EXPECT_EQ(s.Shields, c.After.Shields);
     EXPECT_EQ(s.MaxShields, c.MaxShields);
     EXPECT_FALSE(s.EnemyDestroyed);
     EXPECT_FALSE(s.PlayerDestroyed);

@@ -121,6 +121,13 @@ class CrisisSession:
 
     # -- output ------------------------------------------------------------------------
 
+    def record_output(self):
+        """From now on the bytes the program writes go to a file; gives its path."""
+        path = os.path.join(self._control, "output")
+        open(path, "wb").close()
+        self._tmux("pipe-pane", "-o", "-t", "0", "cat >> %s" % path)
+        return path
+
     def rows(self):
         text = self._tmux("capture-pane", "-p", "-N", "-t", "0")
         lines = text.split("\n")[: self.height]

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   }
   std::FILE* log = argc > 1 ? std::fopen(argv[1], "a") : nullptr;
   Console console(*terminal);
-  console.SetTextColour(7);
+  console.SetTextColour(Colour::LightGrey);
   console.WriteLine("keyprobe: every byte GetKey returns");
   for (;;) {
     const std::uint8_t key = console.GetKey();

@@ -3,6 +3,7 @@
 The random values (the enemy's shields and weapon, each hit) are read off the screen.
 """
 
+import os
 import re
 import unittest
 
@@ -14,18 +15,10 @@ CAPTAIN_COLOURS = {
     "Pirate Kamlegor": 5, "Pirate Johnson": 6, "Pirate Toshlark": 7, "Pirate Insglar": 8,
     "Pirate Charade": 9,
 }
-TAUNTS = [
-    "You unworthy annoyance! DIE!!!",
-    "I forsee your future, but you have none after I'm done with you",
-    "Prepare to meet your DOOM!",
-    "If death makes you vomit, then you are going to die of vomiting.",
-    "I'll give you a chance, I won't fire on you first.",
-    "Because of you, my Fleet Abmiral will be proud of me!",
-    "I laugh at your destruction! Ha! Ha! Ha!",
-    "You infernal fed. DIE!!!",
-    "You will wish you were never born after I am done with you!",
-    "Ban Zia!!!!!!!!",
-]
+# The taunts in the order of their draws, as the game's own tests read them.
+with open(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                       "encounters", "taunts.txt")) as _taunts:
+    TAUNTS = _taunts.read().splitlines()
 MENU = ["Do you wish to", "[O]pen hailing frequincies", "[A]ttack", "[S]ave game", "[Q]uit game"]
 WARNING = "Captain, they're raising shields and powering up the phaser banks!"
 HAILING = re.compile(r"^Captian, (.+) is hailing us!!!$")

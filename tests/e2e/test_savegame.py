@@ -7,7 +7,6 @@ A campaign is set under way by a .OXL file the test writes itself, so no briefin
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 import requirements
@@ -70,18 +69,17 @@ class SavedGames(unittest.TestCase):
         s.keys("Enter")
 
     def play_out(self, s):
-        """Plays the fight and quits at the next hail: "f" fires the phasers, "q" quits at a
-        hail, and either answers a pause; a fight's menu passes over "q". Two "q" to each "f",
-        so a "q" meets a hail whether hails and pauses come in turn or not. Gives the exit
-        status."""
-        deadline = time.monotonic() + 30
-        while not s.exited():
-            self.assertLess(time.monotonic(), deadline, "the run did not end:\n" + s.text())
-            for key in ("f", "q", "q"):
-                s.keys(key)
-                pause_until = time.monotonic() + 0.3
-                while time.monotonic() < pause_until and not s.exited():
-                    time.sleep(0.05)
+        """After the hail's choice (a save, or an attack): the enemy's report, one phaser shot
+        that destroys the enemy, the pause after the victory, and a quit at the next turn's
+        hail. Gives the exit status."""
+        s.wait_for("Press any key to continue.")  # under the enemy's report
+        s.keys("x")
+        s.wait_for("[F]ire Phasers")
+        s.keys("f")
+        s.wait_for("You destroy")  # the enemy is gone; the game waits for a key
+        s.keys("x")
+        s.wait_for("[Q]uit game")  # the next turn's hail
+        s.keys("q")
         return s.wait_exit()
 
     def assert_status_shows(self, rows, values):
@@ -143,6 +141,7 @@ class SavedGames(unittest.TestCase):
                 s.type(next_name)
                 s.keys("Enter")
             self.assert_status_shows(self.enter_code(s), CAMPAIGN)
+            s.keys("a")
             self.assertEqual(self.play_out(s), 0)
 
     def test_a_save_that_cannot_be_written_says_why_and_the_game_goes_on(self):

@@ -16,6 +16,13 @@ LOAD_QUESTION = "Do you wish to load a saved game? "
 
 
 HAIL = re.compile(r"^Captian, .* is hailing us!!!")
+# tmux-256color's smcup, which the game writes each time it takes the screen.
+ALTERNATE_SCREEN = b"\x1b[?1049h"
+
+
+def _read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
 
 
 def load_campaign(session, code="AbC12", **values):
@@ -107,10 +114,16 @@ class WaysOut(unittest.TestCase):
             s.keys("C-z")
             s.wait_until(lambda: s.stops() == 1 and process_state(pid) == "T", "the stop")
             s.wait_until(lambda: TITLE_PROMPT not in s.text(), "the main screen while stopped")
+            output = s.record_output()
             s.resume()
             s.wait_for(TITLE_PROMPT)
             s.keys("x")
             s.wait_for(LOAD_QUESTION.rstrip())
+            # The resume enters the game's screen once: one alternate screen, one title drawn.
+            s.wait_until(lambda: LOAD_QUESTION.encode() in _read_bytes(output), "the recording")
+            written = _read_bytes(output)
+            self.assertEqual(written.count(ALTERNATE_SCREEN), 1, written[:120])
+            self.assertEqual(written.count(TITLE_PROMPT.encode()), 1, written[:120])
 
     def test_the_games_own_ends_clear_the_screen_and_give_status_0(self):
         for name, code, key in (("quit at the hail", "AbC12", "q"),

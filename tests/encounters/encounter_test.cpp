@@ -135,7 +135,7 @@ TEST(GenerateEncounter, OutsideLevelsZeroToNineThePreviousRaceStays) {
 TEST(GenerateEncounter, WritesNothingAndReadsNoKey) {
   TestGame game;
   game.Keys("x");
-  game.Io.SetTextColour(14);
+  game.Io.SetTextColour(Colour::Yellow);
   Script(game, {1, 2, 3, 1});
   GenerateEncounter(game.Play);
   EXPECT_EQ(ScreenDump(game.View()), std::string(25, '\n'));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/encounter.hpp"
 #include "support/temporary_folder.hpp"
-#include "support/test_game.hpp"
 
 namespace {
 
@@ -23,21 +23,11 @@ std::vector<int> Colours(int count, int colour) {
   return std::vector<int>(static_cast<std::size_t>(count), colour);
 }
 
-// An enemy that one phaser shot destroys: after the choice, the fight takes the report's key
-// and "f", and draws once for the shot and twice for the victory.
-void SetUpEncounter(GameState& s) {
-  s.Level = 0;
-  s.WeaponLevel = 10;
-  s.MaxShields = 40;
-  s.Shields = 40;
-  s.CaptainName = "Pirate Johnson";
-  s.CaptainColour = 6;
-  s.EnemyShipName = "The Seeker";
-  s.EnemyShipColour = 1;
-  s.RaceName = "Rouge Vulkans";
-  s.RaceColour = 1;
+// Pirate Johnson at shield level 5, which one phaser shot destroys: after the choice, the
+// fight takes the report's key and "f", and draws once for the shot and twice for the victory.
+void MeetPirateJohnsonAtShieldLevel5(GameState& s) {
+  MeetPirateJohnson(s);
   s.EnemyShields = 5;
-  s.EnemyWeapon = 5;
 }
 
 std::string FileText(const std::string& name) {
@@ -45,16 +35,16 @@ std::string FileText(const std::string& name) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-struct HailTest : ::testing::Test {
-  HailTest() { SetUpEncounter(game.State()); }
-  TestGame game;
+class HailTest : public PirateJohnsonEncounter {
+ protected:
+  HailTest() { State().EnemyShields = 5; }
 };
 
 TEST_F(HailTest, TheCaptainHailsAndQuitEndsTheDialogueAtOnce) {
   for (const char* key : {"q", "Q"}) {
     SCOPED_TRACE(key);
     TestGame fresh;
-    SetUpEncounter(fresh.State());
+    MeetPirateJohnsonAtShieldLevel5(fresh.State());
     fresh.Keys(key);
     fresh.Keys("z");
     HailDialogue(fresh.Play);
@@ -84,14 +74,14 @@ TEST_F(HailTest, AttackFightsAtOnceWithoutATauntAndKeepsThePauseKeyAsTyped) {
   for (const char* key : {"a", "A"}) {
     SCOPED_TRACE(key);
     TestGame fresh;
-    SetUpEncounter(fresh.State());
+    MeetPirateJohnsonAtShieldLevel5(fresh.State());
     fresh.Keys(key);
     EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
     EXPECT_EQ(RowTrimmed(fresh.View(), 7), "Rouge Vulkans");
     EXPECT_TRUE(fresh.Random.Asked().empty());
 
     TestGame played;
-    SetUpEncounter(played.State());
+    MeetPirateJohnsonAtShieldLevel5(played.State());
     Script(played, {0, 0, 0});
     played.Keys(key);
     played.Keys("xfz");
@@ -108,7 +98,7 @@ TEST_F(HailTest, OpeningFrequenciesBringsTheTauntTheWarningAndTheFight) {
   for (const char* key : {"o", "O"}) {
     SCOPED_TRACE(key);
     TestGame fresh;
-    SetUpEncounter(fresh.State());
+    MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, {2});
     fresh.Keys(key);
     EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
@@ -118,7 +108,7 @@ TEST_F(HailTest, OpeningFrequenciesBringsTheTauntTheWarningAndTheFight) {
     EXPECT_EQ(RowColours(fresh.View(), 8, 0, 66), Colours(66, 14));
 
     TestGame played;
-    SetUpEncounter(played.State());
+    MeetPirateJohnsonAtShieldLevel5(played.State());
     Script(played, {9, 0, 0, 0});
     played.Keys(key);
     played.Keys("xfQ");
@@ -136,7 +126,7 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
     SCOPED_TRACE(key);
     const InFreshFolder folder;
     TestGame fresh;
-    SetUpEncounter(fresh.State());
+    MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, {2});
     fresh.Keys(key);
     fresh.Keys("FIRST\r");
@@ -147,7 +137,7 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
 
     TestGame played;
     auto& s = played.State();
-    SetUpEncounter(s);
+    MeetPirateJohnsonAtShieldLevel5(s);
     s.FirstName = "Anna";
     s.ShipName = "Nova";
     s.Score = 77;
@@ -167,27 +157,25 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
   }
 }
 
+// The taunts in the order of their draws, one a line, as the end-to-end fight test reads them.
+std::vector<std::string> Taunts() {
+  std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "taunts.txt");
+  std::vector<std::string> taunts;
+  for (std::string line; std::getline(file, line);) taunts.push_back(line);
+  return taunts;
+}
+
 TEST_F(HailTest, EachTauntIsTheRowItsDrawNames) {
-  const std::string taunts[] = {
-      "You unworthy annoyance! DIE!!!",
-      "I forsee your future, but you have none after I'm done with you",
-      "Prepare to meet your DOOM!",
-      "If death makes you vomit, then you are going to die of vomiting.",
-      "I'll give you a chance, I won't fire on you first.",
-      "Because of you, my Fleet Abmiral will be proud of me!",
-      "I laugh at your destruction! Ha! Ha! Ha!",
-      "You infernal fed. DIE!!!",
-      "You will wish you were never born after I am done with you!",
-      "Ban Zia!!!!!!!!",
-  };
+  const std::vector<std::string> taunts = Taunts();
+  ASSERT_EQ(taunts.size(), 10U);
   for (int draw = 0; draw < 10; ++draw) {
     SCOPED_TRACE(draw);
     TestGame fresh;
-    SetUpEncounter(fresh.State());
+    MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, {draw});
     fresh.Keys("o");
     EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);
-    EXPECT_EQ(RowTrimmed(fresh.View(), 7), taunts[draw]);
+    EXPECT_EQ(RowTrimmed(fresh.View(), 7), taunts[static_cast<std::size_t>(draw)]);
   }
 }
 
@@ -212,7 +200,7 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
   Console io{device};
   ColourAtDraw random{io};
   Game play{io, random};
-  SetUpEncounter(play.State);
+  MeetPirateJohnsonAtShieldLevel5(play.State);
   device.AddKeys("o");
   EXPECT_THROW(HailDialogue(play), KeysExhausted);
   EXPECT_EQ(random.Colours(), (std::vector<int>{6}));
@@ -220,18 +208,18 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
 
 TEST_F(HailTest, AnyOtherKeyShowsTheMenuAgainUnderThePreviousOne) {
   // "x", then an arrow key as its two bytes (0 and "H"): three more menus, one hail.
-  game.Keys(std::string("x\0Hq", 4));
-  HailDialogue(game.Play);
+  game_.Keys(std::string("x\0Hq", 4));
+  HailDialogue(game_.Play);
 
-  EXPECT_EQ(RowTrimmed(game.View(), 0), "Captian, Pirate Johnson is hailing us!!!");
-  EXPECT_EQ(RowTrimmed(game.View(), 1), "");
+  EXPECT_EQ(RowTrimmed(game_.View(), 0), "Captian, Pirate Johnson is hailing us!!!");
+  EXPECT_EQ(RowTrimmed(game_.View(), 1), "");
   for (int menu = 0; menu < 4; ++menu) {
     SCOPED_TRACE(menu);
-    EXPECT_EQ(RowsOf(game.View(), 2 + 5 * menu, 5), kMenu);
+    EXPECT_EQ(RowsOf(game_.View(), 2 + 5 * menu, 5), kMenu);
   }
-  EXPECT_EQ(RowTrimmed(game.View(), 22), "");
-  EXPECT_EQ(game.View().CursorRow(), 22);
-  EXPECT_TRUE(game.State().QuitRequested);
+  EXPECT_EQ(RowTrimmed(game_.View(), 22), "");
+  EXPECT_EQ(game_.View().CursorRow(), 22);
+  EXPECT_TRUE(game_.State().QuitRequested);
 }
 
 TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
@@ -249,7 +237,7 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     TestGame fresh;
-    SetUpEncounter(fresh.State());
+    MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, c.Draws);
     fresh.Keys(c.Keys);
     HailDialogue(fresh.Play);
@@ -264,12 +252,12 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
 }
 
 TEST_F(HailTest, AChoiceLeftInLastKeyIsNotTakenForANewOne) {
-  game.State().LastKey = 'A';
-  game.Keys("q");
-  HailDialogue(game.Play);
-  EXPECT_TRUE(game.State().QuitRequested);
-  EXPECT_TRUE(game.Random.Asked().empty());
-  EXPECT_EQ(RowsOf(game.View(), 2, 5), kMenu);
+  game_.State().LastKey = 'A';
+  game_.Keys("q");
+  HailDialogue(game_.Play);
+  EXPECT_TRUE(game_.State().QuitRequested);
+  EXPECT_TRUE(game_.Random.Asked().empty());
+  EXPECT_EQ(RowsOf(game_.View(), 2, 5), kMenu);
 }
 
 }  // namespace

@@ -48,14 +48,15 @@ std::string Lines(std::initializer_list<std::string_view> lines) {
   return file;
 }
 
-const SavedCampaign kWorkedExample{"Anna", "Nova", 120, -15, 1, 95, 95, 21, 9, "Q7#kz"};
+// Anna's Nova at level 1, whose save is 187 bytes.
+const SavedCampaign kLevel1Campaign{"Anna", "Nova", 120, -15, 1, 95, 95, 21, 9, "Q7#kz"};
 
-TEST(SaveFileText, WorkedExampleIsTenLinesAndATailOf140Spaces) {
+TEST(SaveFileText, ALevel1CampaignIsTenLinesAndATailOf140Spaces) {
   const std::string expected =
       Lines({"Anna", "Nova", "120", "-15", "1", "95", "95", "21", "9", "Q7#kz"}) +
       std::string(140, ' ');
   EXPECT_EQ(expected.size(), 187U);
-  EXPECT_EQ(SaveFileText(kWorkedExample), expected);
+  EXPECT_EQ(SaveFileText(kLevel1Campaign), expected);
 }
 
 TEST(SaveFileText, NumbersAreShortestDecimalAndEmptyTextsAreEmptyLines) {
@@ -65,10 +66,10 @@ TEST(SaveFileText, NumbersAreShortestDecimalAndEmptyTextsAreEmptyLines) {
       Lines({"", "", "-32768", "32767", "0", "-1", "10", "-100", "7", ""}) + std::string(140, ' '));
 }
 
-TEST(ReadSaveFile, ReadsTheWorkedExampleBack) {
-  const ReadOutcome outcome = Read(SaveFileText(kWorkedExample));
+TEST(ReadSaveFile, ReadsALevel1CampaignBack) {
+  const ReadOutcome outcome = Read(SaveFileText(kLevel1Campaign));
   EXPECT_EQ(outcome.What, Result::Loaded);
-  EXPECT_EQ(outcome.Campaign, kWorkedExample);
+  EXPECT_EQ(outcome.Campaign, kLevel1Campaign);
 }
 
 // The number line is the score; the lines after it show that the reader stays in step.
@@ -165,7 +166,7 @@ TEST(ReadSaveFile, ACarriageReturnWithoutLineFeedEndsALineToo) {
 }
 
 TEST(ReadSaveFile, LineFeedsAloneAreOrdinaryBytes) {
-  std::string unixFile = SaveFileText(kWorkedExample);
+  std::string unixFile = SaveFileText(kLevel1Campaign);
   std::erase(unixFile, '\r');
   const ReadOutcome outcome = Read(unixFile);
   EXPECT_EQ(outcome.What, Result::Loaded);
@@ -211,15 +212,15 @@ TEST(ReadSaveFile, Byte26EndsTheData) {
 }
 
 TEST(ReadSaveFile, NeverReadsPastTheTenLines) {
-  const std::string file = SaveFileText(kWorkedExample) + std::string(1000000, 'z');
+  const std::string file = SaveFileText(kLevel1Campaign) + std::string(1000000, 'z');
   std::size_t handedOut = 0;
   const ReadOutcome outcome = ReadInChunks(file, 64, &handedOut);
-  EXPECT_EQ(outcome.Campaign, kWorkedExample);
+  EXPECT_EQ(outcome.Campaign, kLevel1Campaign);
   EXPECT_LT(handedOut, 1000U);
 }
 
 TEST(ReadSaveFile, AReadErrorMakesTheFileUnreadable) {
-  const std::string file = SaveFileText(kWorkedExample);
+  const std::string file = SaveFileText(kLevel1Campaign);
   for (const std::size_t failAt : {std::size_t{0}, std::size_t{10}, std::size_t{30}}) {
     SCOPED_TRACE(failAt);
     std::size_t next = 0;

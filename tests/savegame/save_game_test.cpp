@@ -41,7 +41,7 @@ struct SaveGameTest : InTemporaryFolder {
   }
 };
 
-TEST_F(SaveGameTest, WritesTheWorkedExampleAsExactly187Bytes) {
+TEST_F(SaveGameTest, WritesALevel1CampaignAsA187ByteFile) {
   TestGame game;
   game.State().LastKey = 'S';
   Save(game, kAnna, "Anna");

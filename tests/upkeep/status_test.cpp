@@ -70,7 +70,7 @@ TEST(ShowStatus, WritesEightLinesWithTheShipsValues) {
 TEST(ShowStatus, ColoursEachLineFromItsFirstCharacter) {
   TestGame game;
   game.State() = Ship("Nova", 4, 42, 50, 7, 15, -20, "a!}Z9");
-  game.Io.SetTextColour(3);  // whatever was in force before
+  game.Io.SetTextColour(Colour::Cyan);  // whatever was in force before
   ShowStatus(game.Play);
   const int colours[] = {9, 14, 4, 12, 14, 14, 14, 14};
   for (int row = 0; row < 8; ++row) {

@@ -7,7 +7,7 @@
 namespace terminal_signals {
 
 // Installs the handlers and remembers the terminal's settings for a crash. Call once,
-// before curses starts, so that curses leaves these signals to us.
+// before the terminal is put into the game's mode, so that a crash at any point gives it back.
 void Install(const termios& original, const char* restoreSequence);
 // Read end of the wake-up pipe: readable whenever a signal has arrived.
 int WakeFd();

@@ -116,14 +116,15 @@ void TerminalDevice::ServiceSignals() {
     terminal_signals::DieBy(signal);
   }
   bool repaint = false;
+  bool suspended = false;
   if (terminal_signals::TakeStop()) {
     LeaveGameMode();
     terminal_signals::SuspendSelf();
-    EnterGameMode();
-    repaint = true;
+    suspended = true;
   }
-  if (terminal_signals::TakeContinue()) {
-    // Continued after a stop that was not ours: the shell may have changed the modes.
+  // Continued after our own stop (whose SIGCONT has arrived by now) or after one that was not
+  // ours, where the shell may have changed the modes: the game takes the terminal back once.
+  if (terminal_signals::TakeContinue() || suspended) {
     EnterGameMode();
     repaint = true;
   }

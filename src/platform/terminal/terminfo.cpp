@@ -1,6 +1,6 @@
 #include "platform/terminal/terminfo.hpp"
 
-#include <curses.h>
+#include <curses.h>  // OK, and the types term.h expects before it
 #include <term.h>
 #include <unistd.h>
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-// Drops the padding of old hardware terminals ("$<5>"): a delay for curses' output routine
+// Drops the padding of old hardware terminals ("$<5>"): a delay for terminfo's tputs
 // to make, which no terminal of today needs, and never bytes for the terminal itself.
 std::string WithoutPadding(std::string text) {
   for (std::size_t start = text.find("$<"); start != std::string::npos;
@@ -25,9 +25,9 @@ std::string WithoutPadding(std::string text) {
 
 // A string capability, or empty when the terminal has none.
 std::string Text(const char* name) {
-  // tigetstr takes a non-const name in older curses headers.
+  // tigetstr takes a non-const name in older terminfo headers.
   const char* value = tigetstr(const_cast<char*>(name));
-  // NOLINTNEXTLINE(performance-no-int-to-ptr): curses marks a capability that is no string with -1
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): terminfo marks a missing capability with -1
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return WithoutPadding(value);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/sound/sound_environment.hpp"
 #include "platform/sound/sound_samples.hpp"
+#include "support/sanitizer_threads.hpp"
 
 #if CRISIS_SOUND_SDL
 #include "platform/sound/sdl_speaker.hpp"
@@ -121,11 +122,16 @@ TEST(SdlSpeaker, TheSoundsThreadsLeaveTheGamesSignalsToIt) {
   ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
   const auto bit = [](int signal) { return 1ULL << (signal - 1); };
   int others = 0;
+  int sanitizerThreads = SanitizerThreads;
   for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
     if (task.path().filename() == std::to_string(gettid())) continue;
     SCOPED_TRACE("thread " + task.path().filename().string());
-    ++others;
     const auto blocked = BlockedSignals(task.path());
+    if (sanitizerThreads > 0 && (blocked & bit(SIGSEGV)) != 0) {
+      --sanitizerThreads;
+      continue;
+    }
+    ++others;
     for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT, SIGWINCH}) {
       EXPECT_NE(blocked & bit(signal), 0U) << strsignal(signal);
     }

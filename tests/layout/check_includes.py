@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Checks that the sources' includes run one way, down the floors of the program:
+
+    console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
+            < platform (one folder a device) < src/main.cpp < tests and bench
+
+A file may include files on its own floor or below; a device's folder includes no other
+device's (what the native devices share sits in src/platform/ itself), but for the plain text
+stream, which reads a terminal's keys as the terminal does. No circle of files may
+include itself, nor a circle of folders (two folders of one floor that include each other). Every quoted include
+must name a file of the tree. With --dot, prints the folders' includes for Graphviz instead.
+
+usage: check_includes.py [--dot] [SOURCE_TREE]
+"""
+
+import os
+import re
+import sys
+
+FLOORS = [
+    ("console", ["src/console/"]),
+    ("game", ["src/game/"]),
+    ("the game's folders", ["src/campaign/", "src/encounters/", "src/combat/", "src/upkeep/",
+                            "src/savegame/"]),
+    ("platform", ["src/platform/"]),
+    ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp"]),
+    ("tests and bench", ["tests/", "bench/"]),
+]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SOURCE = (".cpp", ".hpp", ".h")
+# Where a quoted include is looked for, after the including file's own folder.
+SEARCH = ["src", "tests"]
+
+
+def floor_of(path):
+    for number, (_, prefixes) in enumerate(FLOORS):
+        if any(path == p or (p.endswith("/") and path.startswith(p)) for p in prefixes):
+            return number
+    return None
+
+
+def folder_of(path):
+    """src/platform/terminal/x.cpp -> platform/terminal; src/main.cpp -> main; tests/x/y -> tests."""
+    parts = path.split("/")
+    if parts[0] != "src":
+        return parts[0]
+    if len(parts) == 2:
+        return parts[1].rsplit(".", 1)[0]
+    if parts[1] == "platform" and len(parts) > 3:
+        return "platform/" + parts[2]
+    return parts[1]
+
+
+# The devices that build on another's parts: the plain stream takes the terminal's keys, its
+# raw mode and its signals.
+DEVICE_USES = {"platform/plain": {"platform/terminal"}}
+
+
+def is_device(path):
+    return folder_of(path).startswith("platform/")
+
+
+def sources(root):
+    found = []
+    for top in ("src", "tests", "bench"):
+        for folder, _, names in os.walk(os.path.join(root, top)):
+            for name in names:
+                if name.endswith(SOURCE):
+                    found.append(os.path.relpath(os.path.join(folder, name), root))
+    return sorted(found)
+
+
+def includes(root, path):
+    """The tree's files that path includes, and the quoted names that name no file."""
+    with open(os.path.join(root, path), encoding="utf-8") as file:
+        names = INCLUDE.findall(file.read())
+    resolved, missing = [], []
+    for name in names:
+        for base in [os.path.dirname(path)] + SEARCH:
+            candidate = os.path.normpath(os.path.join(base, name))
+            if os.path.isfile(os.path.join(root, candidate)):
+                resolved.append(candidate)
+                break
+        else:
+            missing.append(name)
+    return resolved, missing
+
+
+def find_circle(graph):
+    """One circle of the graph as a list of its nodes (the first repeated at the end), or None."""
+    state = {}
+    for start in sorted(graph):
+        if state.get(start):
+            continue
+        stack = [(start, iter(sorted(graph[start])))]
+        path = [start]
+        state[start] = "open"
+        while stack:
+            node, children = stack[-1]
+            child = next(children, None)
+            if child is None:
+                state[node] = "done"
+                stack.pop()
+                path.pop()
+            elif state.get(child) == "open":
+                return path[path.index(child):] + [child]
+            elif child not in state:
+                state[child] = "open"
+                stack.append((child, iter(sorted(graph.get(child, ())))))
+                path.append(child)
+    return None
+
+
+def check(root):
+    problems = []
+    files = {}
+    for path in sources(root):
+        resolved, missing = includes(root, path)
+        files[path] = resolved
+        problems += ["%s includes \"%s\", which is no file of the tree" % (path, m) for m in missing]
+        floor = floor_of(path)
+        if floor is None:
+            problems.append("%s is on no floor: place its folder in %s" % (path, __file__))
+            continue
+        for target in resolved:
+            target_floor = floor_of(target)
+            if target_floor is not None and target_floor > floor:
+                problems.append("%s (%s) includes %s, a floor up (%s)"
+                                % (path, FLOORS[floor][0], target, FLOORS[target_floor][0]))
+            elif (is_device(path) and is_device(target) and folder_of(path) != folder_of(target)
+                  and folder_of(target) not in DEVICE_USES.get(folder_of(path), ())):
+                problems.append("%s includes %s, another device's" % (path, target))
+    circle = find_circle(files)
+    if circle:
+        problems.append("a circle of files: " + " -> ".join(circle))
+    folders = folder_graph(files)
+    circle = find_circle(folders)
+    if circle:
+        problems.append("a circle of folders: " + " -> ".join(circle))
+    return problems, files
+
+
+def folder_graph(files):
+    graph = {}
+    for path, targets in files.items():
+        edges = graph.setdefault(folder_of(path), set())
+        for target in targets:
+            if folder_of(target) != folder_of(path):
+                edges.add(folder_of(target))
+    return graph
+
+
+def dot(files):
+    lines = ["digraph includes {", "  rankdir=BT;"]
+    for folder, targets in sorted(folder_graph(files).items()):
+        if folder in ("tests", "bench"):
+            continue
+        for target in sorted(targets):
+            lines.append('  "%s" -> "%s";' % (folder, target))
+    lines.append("}")
+    return "\n".join(lines)
+
+
+def main(arguments):
+    want_dot = "--dot" in arguments
+    arguments = [a for a in arguments if a != "--dot"]
+    root = arguments[0] if arguments else os.path.join(os.path.dirname(__file__), "..", "..")
+    problems, files = check(root)
+    if want_dot:
+        print(dot(files))
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    if not problems and not want_dot:
+        print("includes: %d files, each including its own floor or below, no circle" % len(files))
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

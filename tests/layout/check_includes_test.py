@@ -1,0 +1,68 @@
+"""The include check on small trees: each fault it must catch, and a tree it must pass."""
+
+import os
+import tempfile
+import unittest
+
+from check_includes import check
+
+
+def tree(files):
+    """A source tree in a temporary folder: {path: text}."""
+    folder = tempfile.TemporaryDirectory(prefix="crisis-includes-")
+    for path, text in files.items():
+        full = os.path.join(folder.name, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w") as file:
+            file.write(text)
+    return folder
+
+
+GOOD = {
+    "src/console/console.hpp": "#pragma once\n",
+    "src/game/game.hpp": '#include "console/console.hpp"\n',
+    "src/combat/combat.hpp": '#include "game/game.hpp"\n',
+    "src/combat/combat.cpp": '#include "combat/combat.hpp"\n',
+    "src/platform/locale.hpp": "#pragma once\n",
+    "src/platform/terminal/terminal_device.cpp":
+        '#include "console/console.hpp"\n#include "platform/locale.hpp"\n',
+    "src/main.cpp": '#include "combat/combat.hpp"\n#include "platform/terminal/terminal_device.cpp"\n',
+    "tests/combat/combat_test.cpp": '#include "combat/combat.hpp"\n#include <gtest/gtest.h>\n',
+}
+
+CASES = [
+    ("the console includes the game", {"src/console/console.hpp": '#include "game/game.hpp"\n'},
+     "a floor up"),
+    ("the game includes a device",
+     {"src/combat/combat.cpp": '#include "platform/terminal/terminal_device.cpp"\n'}, "a floor up"),
+    ("the game includes a test", {"src/game/game.hpp": '#include "combat/combat_test.cpp"\n'},
+     "a floor up"),
+    ("a device includes another", {"src/platform/sound/speaker.cpp":
+                                   '#include "platform/terminal/terminal_device.cpp"\n'},
+     "another device's"),
+    ("two files include each other", {"src/console/console.hpp": '#include "console/other.hpp"\n',
+                                      "src/console/other.hpp": '#include "console/console.hpp"\n'},
+     "a circle of files"),
+    ("two folders of one floor include each other",
+     {"src/upkeep/shop.hpp": '#include "combat/combat.hpp"\n',
+      "src/combat/combat.cpp": '#include "upkeep/shop.hpp"\n'}, "a circle of folders"),
+    ("an include names no file", {"src/game/game.hpp": '#include "console/gone.hpp"\n'},
+     "no file of the tree"),
+    ("a folder on no floor", {"src/extras/thing.cpp": "\n"}, "on no floor"),
+]
+
+
+class CheckIncludes(unittest.TestCase):
+    def test_a_tree_whose_includes_run_down_passes(self):
+        with tree(GOOD) as root:
+            self.assertEqual(check(root)[0], [])
+
+    def test_each_fault_is_named(self):
+        for name, changes, problem in CASES:
+            with self.subTest(name), tree({**GOOD, **changes}) as root:
+                problems = check(root)[0]
+                self.assertTrue(any(problem in p for p in problems), problems)
+
+
+if __name__ == "__main__":
+    unittest.main()
