@@ -6,7 +6,7 @@ bytes 0 and 255 are blank. The output is a script that defines CrisisFont with t
 bytes a glyph, top row first, high bit leftmost) and the code page table itself, so the page's
 test hook and typed text use the very table the game uses.
 
-usage: make_font.py CP437_CPP UNIFONT_HEX[.gz] OUTPUT_JS
+usage: make_font.py CP437_HPP UNIFONT_HEX[.gz] OUTPUT_JS
 """
 
 import base64
