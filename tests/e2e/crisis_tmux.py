@@ -99,6 +99,10 @@ class CrisisSession:
             text = text[:-1] + "\\;"
         self._tmux("send-keys", "-t", "0", "-l", text)
 
+    def send_bytes(self, data):
+        """Raw bytes as the terminal would pass them on, escape sequences and all."""
+        self._tmux("send-keys", "-t", "0", "-H", *["%02x" % byte for byte in data])
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
