@@ -22,6 +22,9 @@ class ConsoleDevice {
   virtual void ToneOff() = 0;
   // Ends the run with the status; never returns.
   [[noreturn]] virtual void EndRun(int status) = 0;
+  // Called now and then during long work that waits for nothing (reading a file): acts on what
+  // has arrived meanwhile, and may end the run there, as a signal or a closed terminal would.
+  virtual void Poll() {}
 };
 
 class Console {
@@ -49,6 +52,8 @@ class Console {
 
   // Ends the run through the device (the terminal exits; the test console unwinds).
   [[noreturn]] void EndRun(int status);
+  // Lets the device act on signals and hang-ups during long work; may end the run.
+  void Poll() { device_.Poll(); }
 
   const Screen& View() const { return screen_; }
 

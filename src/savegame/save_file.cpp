@@ -14,6 +14,17 @@ namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
 
+// Closes the file however the reading ends: a run may end inside it, by unwinding.
+struct FileDescriptor {
+  explicit FileDescriptor(int fd) : Fd(fd) {}
+  ~FileDescriptor() {
+    if (Fd >= 0) close(Fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Fd;
+};
+
 // Creates a new file beside `path` that nothing else uses; -1 with errno set when none can be made.
 int CreateTemporaryFile(const std::string& path, std::string& temporaryPath) {
   for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
@@ -93,30 +104,25 @@ std::string WriteSaveFile(const std::string& path, std::string_view bytes) {
   return {};
 }
 
-LoadedFile ReadSaveFileAt(const std::string& path) {
+LoadedFile ReadSaveFileAt(const std::string& path, const std::function<void()>& betweenReads) {
   // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return UnreadableFile(SystemReason(errno));
+  const FileDescriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.Fd < 0) return UnreadableFile(SystemReason(errno));
   struct stat status {};
-  LoadedFile loaded;
-  if (fstat(fd, &status) != 0) {
-    loaded = UnreadableFile(SystemReason(errno));
-  } else if (S_ISDIR(status.st_mode)) {
-    loaded = UnreadableFile(SystemReason(EISDIR));
-  } else if (!S_ISREG(status.st_mode)) {
-    loaded = UnreadableFile("Not a regular file");
-  } else {
-    const ByteFill fill = [fd](char* into, std::size_t room) -> std::ptrdiff_t {
-      for (;;) {
-        const ssize_t count = read(fd, into, room);
-        if (count >= 0 || errno != EINTR) return count;
-      }
-    };
-    loaded.Outcome = ReadSaveFile(fill);
-    if (loaded.Outcome.What == ReadOutcome::Result::Unreadable) {
-      loaded.Reason = SystemReason(loaded.Outcome.Error);
+  if (fstat(file.Fd, &status) != 0) return UnreadableFile(SystemReason(errno));
+  if (S_ISDIR(status.st_mode)) return UnreadableFile(SystemReason(EISDIR));
+  if (!S_ISREG(status.st_mode)) return UnreadableFile("Not a regular file");
+  const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
+    for (;;) {
+      betweenReads();
+      const ssize_t count = read(file.Fd, into, room);
+      if (count >= 0 || errno != EINTR) return count;
     }
+  };
+  LoadedFile loaded;
+  loaded.Outcome = ReadSaveFile(fill);
+  if (loaded.Outcome.What == ReadOutcome::Result::Unreadable) {
+    loaded.Reason = SystemReason(loaded.Outcome.Error);
   }
-  close(fd);
   return loaded;
 }

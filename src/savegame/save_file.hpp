@@ -2,6 +2,7 @@
 // Saved games on the file system. A save never damages the file it replaces; a load never
 // blocks on a folder, a FIFO or a device, and holds at most a line of the file in memory.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +19,10 @@ struct LoadedFile {
 };
 
 // Opens `path` for reading only, refuses anything but a regular file, reads the saved game and
-// closes the file before returning.
-LoadedFile ReadSaveFileAt(const std::string& path);
+// closes the file before returning. `betweenReads` runs before every read of the file, and
+// again when a signal interrupts one: it may end the run there (the terminal's signals and
+// hang-ups), so a read of a huge file or a slow one never holds the game.
+LoadedFile ReadSaveFileAt(const std::string& path, const std::function<void()>& betweenReads);
 
 // The system's English text for an errno value, the same in every locale.
 std::string SystemReason(int error);

@@ -7,6 +7,8 @@
 
 // The file keeps every text the game can hold.
 static_assert(SavedTextLimit >= TextLimit);
+// The message names the limit.
+static_assert(SavedDataLimit == std::size_t{64} * 1024 * 1024);
 
 namespace {
 
@@ -30,6 +32,9 @@ std::string LoadFailureMessage(const std::string& fileName, const LoadedFile& lo
   if (loaded.Outcome.What == ReadOutcome::Result::NotANumber) {
     return fileName + " is not a saved game: line " + std::to_string(loaded.Outcome.Line) +
            " is not a number.";
+  }
+  if (loaded.Outcome.What == ReadOutcome::Result::TooLarge) {
+    return fileName + " is not a saved game: it is larger than 64 MiB.";
   }
   return "Could not open " + fileName + ": " + loaded.Reason;
 }
@@ -66,7 +71,8 @@ void LoadGame(Game& game) {
   game.State.LoadFailed = false;
   const std::string fileName =
       AskFileName(game, "What is the file name of the saved game?[No extension]");
-  const LoadedFile loaded = ReadSaveFileAt(fileName);
+  // The device may end the run during a long read (a signal, the terminal closed).
+  const LoadedFile loaded = ReadSaveFileAt(fileName, [&game] { game.Io.Poll(); });
   if (loaded.Outcome.What != ReadOutcome::Result::Loaded) {
     // Nothing of a bad file is kept, so a new campaign after it starts clean.
     ReportFailure(game, LoadFailureMessage(fileName, loaded));

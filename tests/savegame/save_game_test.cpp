@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -324,6 +325,29 @@ TEST_F(LoadGameTest, AFileThatCannotBeUsedSaysWhyKeepsNothingAndAsksNoCode) {
     EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
   }
   EXPECT_TRUE(std::filesystem::is_fifo("pipe.OXL"));
+}
+
+// Ten lines that do not end within 64 MiB: a sparse file of a hundred gigabytes, and a file of
+// /proc that takes reads of multiples of 8 bytes only and goes on for terabytes.
+TEST_F(LoadGameTest, AFileWhoseLinesRunOnPast64MiBIsNoSavedGame) {
+  {
+    std::ofstream sparse("huge.OXL");
+  }
+  std::filesystem::resize_file("huge.OXL", std::uintmax_t{100} << 30);
+  std::filesystem::create_symlink("/proc/self/pagemap", "pages.OXL");
+  for (const std::string name : {"huge", "pages"}) {
+    SCOPED_TRACE(name);
+    TestGame game;
+    Load(game, name, "C");
+    const std::string message = name + ".OXL is not a saved game: it is larger than 64 MiB.";
+    EXPECT_EQ(RowTrimmed(game.View(), 2), message);
+    EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(message.size())),
+              std::vector<int>(message.size(), 12));
+    EXPECT_EQ(game.View().CursorRow(), 3);
+    EXPECT_TRUE(game.State().LoadFailed);
+    EXPECT_EQ(CampaignOf(game.State()), SavedCampaign{});
+    EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
+  }
 }
 
 TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {
