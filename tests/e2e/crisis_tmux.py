@@ -193,6 +193,10 @@ class CrisisSession:
         self.wait_until(self.exited, "the program's exit", timeout)
         return int(_read(self.status_file))
 
+    def terminal_settings(self):
+        """The terminal's settings (`stty -g`) before the program started and after it ended."""
+        return (_read(self.stty_file + ".before").strip(), _read(self.stty_file + ".after").strip())
+
     def terminal_modes(self):
         """The flags stty reports once the program has ended, e.g. {"echo", "icanon", "-ixon"}."""
         return set(_read(self.stty_file).split())
