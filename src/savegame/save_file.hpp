@@ -8,9 +8,13 @@
 
 #include "savegame/save_format.hpp"
 
-// Writes `bytes` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path`. Gives an empty text when saved, else the reason; on failure `path` is untouched and
-// the temporary file is gone.
+// Writes `bytes` to a temporary file beside the file `path` names, flushes it to disk and
+// renames it over that file, as a careful editor saves: a symbolic link is followed and stays a
+// link; the new file keeps the old one's permission bits, and its owner and group where the
+// process may give them. A file with other hard links, or in a folder that takes no new file,
+// is rewritten in place, still flushed. A file the player may not write is refused, as a plain
+// open would refuse it; a folder, a FIFO or a device is never written. Gives an empty text when
+// saved, else the reason; no temporary file is ever left behind.
 std::string WriteSaveFile(const std::string& path, std::string_view bytes);
 
 struct LoadedFile {

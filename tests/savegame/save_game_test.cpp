@@ -115,17 +115,6 @@ TEST_F(SaveGameTest, ASaveThatFailsSaysWhyOnALineOfItsOwnAndLeavesNoFile) {
   _exit(held ? 0 : 1);
 }
 
-// Root may write anywhere; a child that tests a refusal runs as nobody.
-void DropRootInChild() {
-  if (geteuid() != 0) return;
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-      setuid(nobody->pw_uid) != 0) {
-    std::fputs("could not become nobody\n", stderr);
-    _exit(2);
-  }
-}
-
 using SaveGameDeathTest = SaveGameTest;
 
 // In a child: a save under a file-size limit smaller than the file.
@@ -144,7 +133,8 @@ using SaveGameDeathTest = SaveGameTest;
       FileBytes("old.OXL") == kAnnaFile && Entries() == std::vector<std::string>{"old.OXL"});
 }
 
-// In a child: a save into a folder that the player may not write.
+// In a child: a save into a folder that the player may not write, over a file they may not
+// write either.
 [[noreturn]] void SaveIntoAReadOnlyFolder() {
   DropRootInChild();
   TestGame game;
@@ -330,9 +320,7 @@ TEST_F(LoadGameTest, AFileThatCannotBeUsedSaysWhyKeepsNothingAndAsksNoCode) {
 // Ten lines that do not end within 64 MiB: a sparse file of a hundred gigabytes, and a file of
 // /proc that takes reads of multiples of 8 bytes only and goes on for terabytes.
 TEST_F(LoadGameTest, AFileWhoseLinesRunOnPast64MiBIsNoSavedGame) {
-  {
-    std::ofstream sparse("huge.OXL");
-  }
+  { std::ofstream sparse("huge.OXL"); }
   std::filesystem::resize_file("huge.OXL", std::uintmax_t{100} << 30);
   std::filesystem::create_symlink("/proc/self/pagemap", "pages.OXL");
   for (const std::string name : {"huge", "pages"}) {
