@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.hpp"
 #include "console/key_event.hpp"
 #include "console/screen.hpp"
 
@@ -25,6 +26,10 @@ class ConsoleDevice {
   // Called now and then during long work that waits for nothing (reading a file): acts on what
   // has arrived meanwhile, and may end the run there, as a signal or a closed terminal would.
   virtual void Poll() {}
+  // The file system's name for a name the player typed (code page 437 bytes): in the encoding
+  // the device decoded the typing from, so the folder's listing shows what was typed and the
+  // same name typed again finds the file. UTF-8 unless the device says otherwise.
+  virtual std::string FileSystemName(std::string_view typed) const { return Utf8FromCp437(typed); }
 };
 
 class Console {
@@ -54,6 +59,8 @@ class Console {
   [[noreturn]] void EndRun(int status);
   // Lets the device act on signals and hang-ups during long work; may end the run.
   void Poll() { device_.Poll(); }
+  // The file system's name for a typed file name, in the device's text encoding.
+  std::string FileSystemName(std::string_view typed) const { return device_.FileSystemName(typed); }
 
   const Screen& View() const { return screen_; }
 

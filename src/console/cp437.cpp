@@ -65,3 +65,21 @@ std::optional<std::uint8_t> Cp437FromUnicode(char32_t character) {
   if (found == Cp437GlyphTable.end()) return std::nullopt;
   return static_cast<std::uint8_t>(found - Cp437GlyphTable.begin());
 }
+
+std::string Utf8FromCp437(std::string_view text) {
+  std::string utf8;
+  for (const char byte : text) {
+    const char32_t glyph = Cp437GlyphTable[static_cast<std::uint8_t>(byte)];
+    if (glyph < 0x80) {
+      utf8 += static_cast<char>(glyph);
+    } else if (glyph < 0x800) {
+      utf8 += static_cast<char>(0xC0 | (glyph >> 6));
+      utf8 += static_cast<char>(0x80 | (glyph & 0x3F));
+    } else {  // every glyph lies in the Basic Multilingual Plane
+      utf8 += static_cast<char>(0xE0 | (glyph >> 12));
+      utf8 += static_cast<char>(0x80 | ((glyph >> 6) & 0x3F));
+      utf8 += static_cast<char>(0x80 | (glyph & 0x3F));
+    }
+  }
+  return utf8;
+}

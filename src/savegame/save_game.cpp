@@ -16,6 +16,8 @@ constexpr std::size_t kNameLimit = 8;
 constexpr int kPromptColour = 15;
 constexpr int kFailureColour = 12;
 
+// The name as typed, cut to eight characters, and ".OXL": code page 437 bytes, as the messages
+// show it; the console gives the file system's name for it.
 std::string AskFileName(Game& game, std::string_view prompt) {
   game.Io.SetTextColour(kPromptColour);
   game.Io.WriteLine(prompt);
@@ -62,7 +64,8 @@ void RestoreCampaign(GameState& s, const SavedCampaign& c) {
 void SaveGame(Game& game) {
   const std::string fileName =
       AskFileName(game, "What file do you want to save the game to?[No extension]");
-  const std::string reason = WriteSaveFile(fileName, SaveFileText(CampaignOf(game.State)));
+  const std::string reason =
+      WriteSaveFile(game.Io.FileSystemName(fileName), SaveFileText(CampaignOf(game.State)));
   // A save that failed silently would let the player quit believing the campaign safe.
   if (!reason.empty()) ReportFailure(game, "The game could not be saved: " + reason);
 }
@@ -72,7 +75,8 @@ void LoadGame(Game& game) {
   const std::string fileName =
       AskFileName(game, "What is the file name of the saved game?[No extension]");
   // The device may end the run during a long read (a signal, the terminal closed).
-  const LoadedFile loaded = ReadSaveFileAt(fileName, [&game] { game.Io.Poll(); });
+  const LoadedFile loaded =
+      ReadSaveFileAt(game.Io.FileSystemName(fileName), [&game] { game.Io.Poll(); });
   if (loaded.Outcome.What != ReadOutcome::Result::Loaded) {
     // Nothing of a bad file is kept, so a new campaign after it starts clean.
     ReportFailure(game, LoadFailureMessage(fileName, loaded));

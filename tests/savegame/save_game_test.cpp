@@ -338,6 +338,36 @@ TEST_F(LoadGameTest, AFileWhoseLinesRunOnPast64MiBIsNoSavedGame) {
   }
 }
 
+// The game holds names as code page 437 bytes; on disk they are in the device's encoding (the
+// test console's is UTF-8, as a UTF-8 terminal's), cut to eight characters first.
+TEST_F(LoadGameTest, ANameBeyondAsciiIsSavedAndFoundInTheLocalesEncoding) {
+  const struct {
+    std::string Typed;  // code page 437 bytes, as the line editor gives them
+    std::string File;   // UTF-8 on disk
+  } cases[] = {
+      {"caf\x82", "caf\xc3\xa9.OXL"},  // café
+      {"\x8e\x99\x9a\x81\xe1\xa4\xa5\x9c\x9b",
+       "\xc3\x84\xc3\x96\xc3\x9c\xc3\xbc\xc3\x9f\xc3\xb1\xc3\x91\xc2\xa3.OXL"},  // ÄÖÜüßñÑ£ of
+                                                                                 // ÄÖÜüßñÑ£¢
+      {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97.OXL"},  // ╔═╗
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TestGame saver;
+    SaveGameTest::Save(saver, kAnna, c.Typed);
+    EXPECT_EQ(RowTrimmed(saver.View(), 2), "") << "saved";
+    EXPECT_EQ(FileBytes(c.File), kAnnaFile);
+    TestGame loader;
+    Load(loader, c.Typed, kAnna.Code);
+    EXPECT_FALSE(loader.State().LoadFailed) << ScreenDump(loader.View());
+    EXPECT_EQ(CampaignOf(loader.State()), kAnna);
+  }
+  std::vector<std::string> files;
+  for (const auto& c : cases) files.push_back(c.File);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(Entries(), files);
+}
+
 TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {
   TestGame game;
   game.Keys("anna\r");

@@ -93,6 +93,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
 TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
                                TerminalDescription description)
     : speaker_(speaker ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
+      utf8_(utf8),
       decoder_(utf8),
       renderer_(std::move(description.Capabilities)),
       enter_(std::move(description.Enter)),
@@ -214,6 +215,10 @@ void TerminalDevice::Poll() {
   // A closed terminal hangs up the standing reads; keys waiting are left for the next read.
   pollfd in{STDIN_FILENO, 0, 0};
   if (poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOfInput();
+}
+
+std::string TerminalDevice::FileSystemName(std::string_view typed) const {
+  return utf8_ ? Utf8FromCp437(typed) : std::string(typed);
 }
 
 void TerminalDevice::ReadInput() {

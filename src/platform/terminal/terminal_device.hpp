@@ -31,6 +31,8 @@ class TerminalDevice final : public ConsoleDevice {
   void ToneOff() override { speaker_->ToneOff(); }
   [[noreturn]] void EndRun(int status) override;
   void Poll() override;
+  // UTF-8 in a UTF-8 locale; elsewhere the bytes as typed (only ASCII can be typed there).
+  std::string FileSystemName(std::string_view typed) const override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -48,6 +50,7 @@ class TerminalDevice final : public ConsoleDevice {
   [[noreturn]] void EndBySignal(int signal);
 
   std::unique_ptr<Speaker> speaker_;
+  bool utf8_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::string enter_;
