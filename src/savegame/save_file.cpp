@@ -99,7 +99,8 @@ int FollowLinks(const std::string& path, std::string& target) {
     if (linkText.front() == '/' || slash == std::string::npos) {
       target = linkText;
     } else {
-      target = target.substr(0, slash + 1) + linkText;
+      target.resize(slash + 1);
+      target += linkText;
     }
   }
   return ELOOP;

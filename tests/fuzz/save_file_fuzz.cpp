@@ -84,8 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A limit either is not reached or refuses the whole file.
   for (const std::size_t limit : {size / 2, size / 5}) {
     const ReadOutcome limited = ReadInChunks(bytes, 5, kNoFailure, limit);
-    Require(Same(limited, whole) || (limited.What == ReadOutcome::Result::TooLarge &&
-                                     limited.Campaign == SavedCampaign{}));
+    Require(Same(limited, whole) ||
+            (limited.What == ReadOutcome::Result::TooLarge && limited.Campaign == SavedCampaign{}));
   }
 
   // A read that fails halfway either was not needed or makes the whole file unreadable.

@@ -288,7 +288,7 @@ TEST(ReadSaveFile, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
       return -1;
     }
     const std::size_t count = std::min(room, file.size() - next);
-    std::memcpy(into, file.data() + next, count);
+    std::copy_n(file.data() + next, count, into);
     next += count;
     return static_cast<std::ptrdiff_t>(count);
   };
