@@ -22,11 +22,14 @@ void AppendLine(std::string& file, std::string_view line) {
   file += kLineFeed;
 }
 
+// A multiple of 8 (see ReadSaveFile), and few reads for the 64 MiB that may be passed over.
+constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+
 // The file's bytes through a buffer; a line at most is ever held, by the caller.
 struct ByteStream {
   const ByteFill& Fill;
   std::size_t Limit;
-  std::array<char, std::size_t{64} << 10> Buffer{};  // a multiple of 8: see ReadSaveFile
+  std::unique_ptr<char[]> Buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
   std::size_t Next = 0;
   std::size_t Filled = 0;
   std::size_t Taken = 0;  // bytes taken from the start of the file
@@ -47,7 +50,7 @@ int Peek(ByteStream& in) {
   }
   if (in.Next == in.Filled) {
     errno = 0;
-    const std::ptrdiff_t count = in.Fill(in.Buffer.data(), in.Buffer.size());
+    const std::ptrdiff_t count = in.Fill(in.Buffer.get(), kBufferSize);
     if (count <= 0) {
       if (count < 0) in.Error = errno != 0 ? errno : EIO;
       in.Ended = true;
@@ -75,7 +78,7 @@ void Take(ByteStream& in) {
 // limit, all at once: a line of many megabytes is passed over at the speed of memory.
 void TakeOrdinaryBytes(ByteStream& in) {
   const std::size_t room = std::min(in.Filled - in.Next, in.Limit - in.Taken);
-  const char* start = in.Buffer.data() + in.Next;
+  const char* start = in.Buffer.get() + in.Next;
   const char* end = std::find_if(start, start + room, [](char c) {
     return c == kCarriageReturn || c == static_cast<char>(kEndOfData);
   });
@@ -163,7 +166,7 @@ std::optional<std::int16_t> NumberValue(std::string_view text) {
 // Takes the bytes 0-32 but CR and 26 that the buffer holds, at most up to the limit.
 void TakeBlanks(ByteStream& in) {
   const std::size_t room = std::min(in.Filled - in.Next, in.Limit - in.Taken);
-  const char* start = in.Buffer.data() + in.Next;
+  const char* start = in.Buffer.get() + in.Next;
   const char* end = std::find_if(start, start + room, [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte > ' ' || byte == kCarriageReturn || byte == kEndOfData;
@@ -217,9 +220,7 @@ std::string SaveFileText(const SavedCampaign& campaign) {
 }
 
 ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit) {
-  // On the heap: the buffer is larger than a thread's stack should carry.
-  const auto stream = std::make_unique<ByteStream>(ByteStream{.Fill = fill, .Limit = limit});
-  ByteStream& in = *stream;
+  ByteStream in{.Fill = fill, .Limit = limit};
   ReadOutcome outcome;
   SavedCampaign& c = outcome.Campaign;
   c.FirstName = ReadTextField(in);
