@@ -29,7 +29,7 @@ constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 struct ByteStream {
   const ByteFill& Fill;
   std::size_t Limit;
-  std::unique_ptr<char[]> Buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+  std::unique_ptr<char[]> Buffer{new char[kBufferSize]};  // left unfilled until read into
   std::size_t Next = 0;
   std::size_t Filled = 0;
   std::size_t Taken = 0;  // bytes taken from the start of the file
