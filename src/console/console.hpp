@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/colours.hpp"
+#include "console/cp437.hpp"
 #include "console/key_event.hpp"
 #include "console/screen.hpp"
 
@@ -41,6 +42,13 @@ class ConsoleDevice {
   virtual void ToneOff() = 0;
   // Ends the run with the status; never returns.
   [[noreturn]] virtual void EndRun(int status) = 0;
+  // Called now and then during long work that waits for nothing (reading a file): acts on what
+  // has arrived meanwhile, and may end the run there, as a signal or a closed terminal would.
+  virtual void Poll() {}
+  // The file system's name for a name the player typed (code page 437 bytes): in the encoding
+  // the device decoded the typing from, so the folder's listing shows what was typed and the
+  // same name typed again finds the file. UTF-8 unless the device says otherwise.
+  virtual std::string FileSystemName(std::string_view typed) const { return Utf8FromCp437(typed); }
 };
 
 class Console {
@@ -80,6 +88,10 @@ class Console {
 
   // Ends the run through the device (the terminal exits; the test console unwinds).
   [[noreturn]] void EndRun(int status);
+  // Lets the device act on signals and hang-ups during long work; may end the run.
+  void Poll() { device_.Poll(); }
+  // The file system's name for a typed file name, in the device's text encoding.
+  std::string FileSystemName(std::string_view typed) const { return device_.FileSystemName(typed); }
 
   const Screen& View() const { return screen_; }
 

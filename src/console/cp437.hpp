@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 // The Unicode character that shows each byte; byte 0 shows as a blank.
 // clang-format off
@@ -73,3 +75,9 @@ constexpr std::optional<std::uint8_t> Cp437FromUnicode(char32_t character) {
   return static_cast<std::uint8_t>(found - Cp437GlyphTable.begin());
 }
 static_assert(Cp437FromUnicode(U'\u2554') == 201 && Cp437FromUnicode(U'A') == std::nullopt);
+
+// Appends a byte's glyph to `out` in UTF-8.
+void AppendGlyphAsUtf8(std::string& out, std::uint8_t byte);
+
+// The glyphs of code page 437 text, encoded as UTF-8 (a file name as the player typed it).
+std::string Utf8FromCp437(std::string_view text);

@@ -1,7 +1,9 @@
 #include "savegame/save_format.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <optional>
 
 #include "console/numbers.hpp"
@@ -20,22 +22,35 @@ void AppendLine(std::string& file, std::string_view line) {
   file += kLineFeed;
 }
 
-// The file's bytes through a small buffer; a line at most is ever held, by the caller.
+// A multiple of 8 (see ReadSaveFile), and few reads for the 64 MiB that may be passed over.
+constexpr std::size_t kBufferSize = std::size_t{64} << 10;
+
+// The file's bytes through a buffer; a line at most is ever held, by the caller.
 struct ByteStream {
   const ByteFill& Fill;
-  std::array<char, 512> Buffer{};
+  std::size_t Limit;
+  std::unique_ptr<char[]> Buffer{new char[kBufferSize]};  // left unfilled until read into
   std::size_t Next = 0;
   std::size_t Filled = 0;
+  std::size_t Taken = 0;  // bytes taken from the start of the file
   bool Ended = false;
+  bool TooLarge = false;
   int Error = 0;
   int Line = 1;  // counted by the CRs taken so far
 };
 
-// The next byte without taking it; -1 once the data have ended (end of file, byte 26 or an error).
+// The next byte without taking it; -1 once the data have ended (end of file, byte 26, an
+// error, or the limit reached).
 int Peek(ByteStream& in) {
   if (in.Ended) return -1;
+  if (in.Taken == in.Limit) {
+    in.TooLarge = true;
+    in.Ended = true;
+    return -1;
+  }
   if (in.Next == in.Filled) {
-    const std::ptrdiff_t count = in.Fill(in.Buffer.data(), in.Buffer.size());
+    errno = 0;
+    const std::ptrdiff_t count = in.Fill(in.Buffer.get(), kBufferSize);
     if (count <= 0) {
       if (count < 0) in.Error = errno != 0 ? errno : EIO;
       in.Ended = true;
@@ -56,27 +71,45 @@ int Peek(ByteStream& in) {
 void Take(ByteStream& in) {
   if (in.Buffer[in.Next] == kCarriageReturn) ++in.Line;
   ++in.Next;
+  ++in.Taken;
 }
 
-// Everything up to and including the next CR, and an LF directly after it.
-void SkipRestOfLine(ByteStream& in) {
+// Takes the bytes before the next CR or byte 26 that the buffer holds, at most up to the
+// limit, all at once: a line of many megabytes is passed over at the speed of memory.
+void TakeOrdinaryBytes(ByteStream& in) {
+  const std::size_t room = std::min(in.Filled - in.Next, in.Limit - in.Taken);
+  const char* start = in.Buffer.get() + in.Next;
+  const char* end = std::find_if(start, start + room, [](char c) {
+    return c == kCarriageReturn || c == static_cast<char>(kEndOfData);
+  });
+  const auto count = static_cast<std::size_t>(end - start);
+  in.Next += count;
+  in.Taken += count;
+}
+
+enum class LineFeedAfter { Taken, LeftUnread };
+
+// Everything up to and including the next CR, and an LF directly after it unless the line is
+// the file's last.
+void SkipRestOfLine(ByteStream& in, LineFeedAfter lineFeed = LineFeedAfter::Taken) {
   int byte = Peek(in);
   while (byte >= 0 && byte != kCarriageReturn) {
-    Take(in);
+    TakeOrdinaryBytes(in);
     byte = Peek(in);
   }
   if (byte != kCarriageReturn) return;
   Take(in);
-  if (Peek(in) == kLineFeed) Take(in);
+  if (lineFeed == LineFeedAfter::Taken && Peek(in) == kLineFeed) Take(in);
 }
 
-std::string ReadTextField(ByteStream& in) {
+std::string ReadTextField(ByteStream& in, LineFeedAfter lineFeed = LineFeedAfter::Taken) {
   std::string text;
-  for (int byte = Peek(in); byte >= 0 && byte != kCarriageReturn; byte = Peek(in)) {
-    if (text.size() < SavedTextLimit) text.push_back(static_cast<char>(byte));
+  for (int byte = Peek(in); byte >= 0 && byte != kCarriageReturn && text.size() < SavedTextLimit;
+       byte = Peek(in)) {
+    text.push_back(static_cast<char>(byte));
     Take(in);
   }
-  SkipRestOfLine(in);
+  SkipRestOfLine(in, lineFeed);
   return text;
 }
 
@@ -130,11 +163,28 @@ std::optional<std::int16_t> NumberValue(std::string_view text) {
   return Wrap16(value);
 }
 
+// Takes the bytes 0-32 but CR and 26 that the buffer holds, at most up to the limit.
+void TakeBlanks(ByteStream& in) {
+  const std::size_t room = std::min(in.Filled - in.Next, in.Limit - in.Taken);
+  const char* start = in.Buffer.get() + in.Next;
+  const char* end = std::find_if(start, start + room, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' || byte == kCarriageReturn || byte == kEndOfData;
+  });
+  const auto count = static_cast<std::size_t>(end - start);
+  in.Next += count;
+  in.Taken += count;
+}
+
 // Reads a number field into `value`; false when its text breaks the rules, with `line` set.
 bool ReadNumberField(ByteStream& in, std::int16_t& value, int& line) {
   int byte = Peek(in);
   while (byte >= 0 && byte <= ' ') {
-    Take(in);
+    if (byte == kCarriageReturn) {
+      Take(in);
+    } else {
+      TakeBlanks(in);
+    }
     byte = Peek(in);
   }
   value = 0;
@@ -169,8 +219,8 @@ std::string SaveFileText(const SavedCampaign& campaign) {
   return file;
 }
 
-ReadOutcome ReadSaveFile(const ByteFill& fill) {
-  ByteStream in{fill};
+ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit) {
+  ByteStream in{.Fill = fill, .Limit = limit};
   ReadOutcome outcome;
   SavedCampaign& c = outcome.Campaign;
   c.FirstName = ReadTextField(in);
@@ -181,10 +231,12 @@ ReadOutcome ReadSaveFile(const ByteFill& fill) {
     numbersGood = ReadNumberField(in, *number, outcome.Line);
     if (!numbersGood) break;
   }
-  if (numbersGood) c.Code = ReadTextField(in);
+  if (numbersGood) c.Code = ReadTextField(in, LineFeedAfter::LeftUnread);
   if (in.Error != 0) {
     outcome.What = ReadOutcome::Result::Unreadable;
     outcome.Error = in.Error;
+  } else if (in.TooLarge) {
+    outcome.What = ReadOutcome::Result::TooLarge;
   } else if (!numbersGood) {
     outcome.What = ReadOutcome::Result::NotANumber;
   }

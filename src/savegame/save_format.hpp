@@ -12,6 +12,10 @@
 // A text field of the file keeps at most this many bytes.
 inline constexpr std::size_t SavedTextLimit = 255;
 
+// No saved game comes near this: a file whose ten lines run on past it is no saved game (a
+// sparse file of many gigabytes, a file of /proc that never ends).
+inline constexpr std::size_t SavedDataLimit = std::size_t{64} << 20;
+
 // The ten values of the game state that a saved game carries.
 struct SavedCampaign {
   std::string FirstName;
@@ -35,15 +39,17 @@ std::string SaveFileText(const SavedCampaign& campaign);
 using ByteFill = std::function<std::ptrdiff_t(char* into, std::size_t room)>;
 
 struct ReadOutcome {
-  enum class Result { Loaded, Unreadable, NotANumber };
+  enum class Result { Loaded, Unreadable, NotANumber, TooLarge };
   Result What = Result::Loaded;
   int Error = 0;           // errno of the failed read (Unreadable)
   int Line = 0;            // the line, counted by CR, where the broken number starts (NotANumber)
   SavedCampaign Campaign;  // complete only when Loaded
 };
 
-// Reads the ten lines through a small buffer, never more than the ten lines need. Text fields end
-// at CR (a lone LF is an ordinary byte) and keep at most 255 bytes; number fields skip bytes 0-32
+// Reads the ten lines through a buffer, never more than the ten lines need. Text fields end at
+// CR (a lone LF is an ordinary byte) and keep at most 255 bytes; number fields skip bytes 0-32
 // across lines and take decimal or "$" hexadecimal, cut to 16 bits; byte 26 ends the data, and
-// fields after the end read empty or 0.
-ReadOutcome ReadSaveFile(const ByteFill& fill);
+// fields after the end read empty or 0. Ten lines that need more than `limit` bytes are
+// TooLarge. A failed fill is Unreadable, never an end. `fill` is asked for a multiple of 8
+// bytes each time, which files that are fussy about sizes take.
+ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit = SavedDataLimit);

@@ -7,6 +7,8 @@
 
 // The file keeps every text the game can hold.
 static_assert(SavedTextLimit >= TextLimit);
+// The message names the limit.
+static_assert(SavedDataLimit == std::size_t{64} * 1024 * 1024);
 
 namespace {
 
@@ -14,6 +16,8 @@ constexpr std::size_t kNameLimit = 8;
 constexpr Colour kPromptColour = Colour::White;
 constexpr Colour kFailureColour = Colour::LightRed;
 
+// The name as typed, cut to eight characters, and ".OXL": code page 437 bytes, as the messages
+// show it; the console gives the file system's name for it.
 std::string AskFileName(Game& game, std::string_view prompt) {
   game.Io.SetTextColour(kPromptColour);
   game.Io.WriteLine(prompt);
@@ -30,6 +34,9 @@ std::string LoadFailureMessage(const std::string& fileName, const LoadedFile& lo
   if (loaded.Outcome.What == ReadOutcome::Result::NotANumber) {
     return fileName + " is not a saved game: line " + std::to_string(loaded.Outcome.Line) +
            " is not a number.";
+  }
+  if (loaded.Outcome.What == ReadOutcome::Result::TooLarge) {
+    return fileName + " is not a saved game: it is larger than 64 MiB.";
   }
   return "Could not open " + fileName + ": " + loaded.Reason;
 }
@@ -57,7 +64,8 @@ void RestoreCampaign(GameState& s, const SavedCampaign& c) {
 void SaveGame(Game& game) {
   const std::string fileName =
       AskFileName(game, "What file do you want to save the game to?[No extension]");
-  const std::string reason = WriteSaveFile(fileName, SaveFileText(CampaignOf(game.State)));
+  const std::string reason =
+      WriteSaveFile(game.Io.FileSystemName(fileName), SaveFileText(CampaignOf(game.State)));
   // A save that failed silently would let the player quit believing the campaign safe.
   if (!reason.empty()) ReportFailure(game, "The game could not be saved: " + reason);
 }
@@ -66,7 +74,9 @@ void LoadGame(Game& game) {
   game.State.LoadFailed = false;
   const std::string fileName =
       AskFileName(game, "What is the file name of the saved game?[No extension]");
-  const LoadedFile loaded = ReadSaveFileAt(fileName);
+  // The device may end the run during a long read (a signal, the terminal closed).
+  const LoadedFile loaded =
+      ReadSaveFileAt(game.Io.FileSystemName(fileName), [&game] { game.Io.Poll(); });
   if (loaded.Outcome.What != ReadOutcome::Result::Loaded) {
     // Nothing of a bad file is kept, so a new campaign after it starts clean.
     ReportFailure(game, LoadFailureMessage(fileName, loaded));

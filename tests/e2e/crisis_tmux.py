@@ -97,6 +97,10 @@ class CrisisSession:
             text = text[:-1] + "\\;"
         self._tmux("send-keys", "-t", "0", "-l", text)
 
+    def send_bytes(self, data):
+        """Raw bytes as the terminal would pass them on, escape sequences and all."""
+        self._tmux("send-keys", "-t", "0", "-H", *["%02x" % byte for byte in data])
+
     def resize(self, width, height):
         self._tmux("resize-window", "-t", "0", "-x", str(width), "-y", str(height))
         self.width, self.height = width, height
@@ -193,6 +197,10 @@ class CrisisSession:
         """The program's exit status, as the shell saw it."""
         self.wait_until(self.exited, "the program's exit", timeout)
         return int(_read(self.status_file))
+
+    def terminal_settings(self):
+        """The terminal's settings (`stty -g`) before the program started and after it ended."""
+        return (_read(self.stty_file + ".before").strip(), _read(self.stty_file + ".after").strip())
 
     def terminal_modes(self):
         """The flags stty reports once the program has ended, e.g. {"echo", "icanon", "-ixon"}."""

@@ -120,6 +120,21 @@ class SavedGames(unittest.TestCase):
             self.assertEqual(file_bytes(again), started)
             self.assertEqual(self.play_out(s), 0)
 
+    def test_a_name_beyond_ascii_is_saved_as_typed_and_found_again(self):
+        write_save(self.folder, "START", **CAMPAIGN)
+        with CrisisSession(folder=self.folder) as s:
+            self.answer_title_and_load(s, "START")
+            self.enter_code(s)
+            self.save_at_the_hail(s, "café")
+            s.wait_until(lambda: "café.OXL" in os.listdir(self.folder), "café.OXL on disk")
+            self.assertEqual(self.play_out(s), 0)
+        self.assertEqual(sorted(os.listdir(self.folder)), ["START.OXL", "café.OXL"])
+        with CrisisSession(folder=self.folder) as s:
+            self.answer_title_and_load(s, "café")
+            self.assert_status_shows(self.enter_code(s), CAMPAIGN)
+            s.keys("a")
+            self.assertEqual(self.play_out(s), 0)
+
     def test_a_file_that_cannot_be_loaded_says_why_and_the_question_comes_again(self):
         write_save(self.folder, "GOOD", **CAMPAIGN)
         with open(os.path.join(self.folder, "BAD.OXL"), "wb") as file:

@@ -16,8 +16,10 @@ namespace {
 
 constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 
-// Hands out `bytes` at most `chunk` at a time; fails with EIO once `failAt` bytes are out.
-ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk, std::size_t failAt) {
+// Hands out `bytes` at most `chunk` at a time; fails with EIO once `failAt` bytes are out. The
+// reader takes at most `limit` bytes.
+ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk, std::size_t failAt,
+                         std::size_t limit = SavedDataLimit) {
   std::size_t next = 0;
   const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
     if (next >= failAt) {
@@ -29,7 +31,7 @@ ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk, std::size_t 
     next += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  return ReadSaveFile(fill);
+  return ReadSaveFile(fill, limit);
 }
 
 void Require(bool held) {
@@ -74,8 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case ReadOutcome::Result::Unreadable:
+    case ReadOutcome::Result::TooLarge:
       Require(false);
       break;
+  }
+
+  // A limit either is not reached or refuses the whole file.
+  for (const std::size_t limit : {size / 2, size / 5}) {
+    const ReadOutcome limited = ReadInChunks(bytes, 5, kNoFailure, limit);
+    Require(Same(limited, whole) ||
+            (limited.What == ReadOutcome::Result::TooLarge && limited.Campaign == SavedCampaign{}));
   }
 
   // A read that fails halfway either was not needed or makes the whole file unreadable.

@@ -219,6 +219,91 @@ TEST(ReadSaveFile, NeverReadsPastTheTenLines) {
   EXPECT_LT(handedOut, 1000U);
 }
 
+// Bytes that never end, as a sparse file of many gigabytes or a file of /proc gives them: the
+// reader refuses them once the ten lines have run past the limit, and asks for little more.
+TEST(ReadSaveFile, DataThatNeverEndsIsRefusedAtTheLimit) {
+  const struct {
+    const char* Name;
+    std::string Start;
+    char Forever;
+  } cases[] = {
+      {"zeros in the first line", "", '\0'},
+      {"a line of letters", "Anna\r\nNova\r\n12", 'x'},
+      {"blanks before a number", "Anna\r\nNova\r\n", ' '},
+      {"line feeds", "Anna\r\n", '\n'},
+  };
+  constexpr std::size_t kGiveUpAt = SavedDataLimit + (std::size_t{1} << 20);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::size_t handedOut = 0;
+    const ByteFill endless = [&](char* into, std::size_t room) -> std::ptrdiff_t {
+      if (handedOut >= kGiveUpAt) return 0;  // the reader did not stop: end the test
+      for (std::size_t i = 0; i < room; ++i, ++handedOut) {
+        into[i] = handedOut < c.Start.size() ? c.Start[handedOut] : c.Forever;
+      }
+      return static_cast<std::ptrdiff_t>(room);
+    };
+    const ReadOutcome outcome = ReadSaveFile(endless);
+    EXPECT_EQ(outcome.What, Result::TooLarge);
+    EXPECT_EQ(outcome.Campaign, SavedCampaign{});
+    EXPECT_GE(handedOut, SavedDataLimit);
+    EXPECT_LT(handedOut, kGiveUpAt);
+  }
+}
+
+// The limit counts the bytes up to the end of the tenth line; what follows is never read.
+TEST(ReadSaveFile, TheLimitIsOnTheTenLinesAlone) {
+  const std::string written = SaveFileText(kLevel1Campaign);
+  const std::string tenLines = written.substr(0, written.rfind('\r') + 1);  // up to the last CR
+  const std::size_t limit = tenLines.size();
+  const auto readWithLimit = [&](std::string_view bytes, std::size_t chunk) {
+    std::size_t next = 0;
+    const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
+      const std::size_t count = std::min({room, chunk, bytes.size() - next});
+      std::memcpy(into, bytes.data() + next, count);
+      next += count;
+      return static_cast<std::ptrdiff_t>(count);
+    };
+    return ReadSaveFile(fill, limit);
+  };
+  for (const std::size_t chunk : {1U, 7U, 4096U}) {
+    SCOPED_TRACE(chunk);
+    EXPECT_EQ(readWithLimit(tenLines, chunk).What, Result::Loaded);
+    EXPECT_EQ(readWithLimit(tenLines, chunk).Campaign, kLevel1Campaign);
+    EXPECT_EQ(readWithLimit(tenLines + "\n" + std::string(1000, 'z'), chunk).Campaign,
+              kLevel1Campaign);
+    EXPECT_EQ(readWithLimit(" " + tenLines, chunk).What, Result::TooLarge);
+    EXPECT_EQ(readWithLimit(tenLines.substr(0, 30), chunk).What, Result::Loaded)
+        << "a short file within the limit loads";
+  }
+}
+
+// A file that takes reads of some sizes only (/proc/self/pagemap takes multiples of 8 bytes)
+// is read whole; a read it refuses is an error, never the end of the file.
+TEST(ReadSaveFile, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
+  const std::string file = SaveFileText(kLevel1Campaign);
+  std::size_t next = 0;
+  const ByteFill fussy = [&](char* into, std::size_t room) -> std::ptrdiff_t {
+    if (room % 8 != 0) {
+      errno = EINVAL;
+      return -1;
+    }
+    const std::size_t count = std::min(room, file.size() - next);
+    std::copy_n(file.data() + next, count, into);
+    next += count;
+    return static_cast<std::ptrdiff_t>(count);
+  };
+  EXPECT_EQ(ReadSaveFile(fussy).Campaign, kLevel1Campaign);
+
+  const ByteFill refusing = [](char*, std::size_t) -> std::ptrdiff_t {
+    errno = EINVAL;
+    return -1;
+  };
+  const ReadOutcome refused = ReadSaveFile(refusing);
+  EXPECT_EQ(refused.What, Result::Unreadable);
+  EXPECT_EQ(refused.Error, EINVAL);
+}
+
 TEST(ReadSaveFile, AReadErrorMakesTheFileUnreadable) {
   const std::string file = SaveFileText(kLevel1Campaign);
   for (const std::size_t failAt : {std::size_t{0}, std::size_t{10}, std::size_t{30}}) {

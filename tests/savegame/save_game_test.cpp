@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -114,17 +115,6 @@ TEST_F(SaveGameTest, ASaveThatFailsSaysWhyOnALineOfItsOwnAndLeavesNoFile) {
   _exit(held ? 0 : 1);
 }
 
-// Root may write anywhere; a child that tests a refusal runs as nobody.
-void DropRootInChild() {
-  if (geteuid() != 0) return;
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-      setuid(nobody->pw_uid) != 0) {
-    std::fputs("could not become nobody\n", stderr);
-    _exit(2);
-  }
-}
-
 using SaveGameDeathTest = SaveGameTest;
 
 // In a child: a save under a file-size limit smaller than the file.
@@ -143,7 +133,8 @@ using SaveGameDeathTest = SaveGameTest;
       FileBytes("old.OXL") == kAnnaFile && Entries() == std::vector<std::string>{"old.OXL"});
 }
 
-// In a child: a save into a folder that the player may not write.
+// In a child: a save into a folder that the player may not write, over a file they may not
+// write either.
 [[noreturn]] void SaveIntoAReadOnlyFolder() {
   DropRootInChild();
   TestGame game;
@@ -324,6 +315,57 @@ TEST_F(LoadGameTest, AFileThatCannotBeUsedSaysWhyKeepsNothingAndAsksNoCode) {
     EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
   }
   EXPECT_TRUE(std::filesystem::is_fifo("pipe.OXL"));
+}
+
+// Ten lines that do not end within 64 MiB: a sparse file of a hundred gigabytes, and a file of
+// /proc that takes reads of multiples of 8 bytes only and goes on for terabytes.
+TEST_F(LoadGameTest, AFileWhoseLinesRunOnPast64MiBIsNoSavedGame) {
+  { std::ofstream sparse("huge.OXL"); }
+  std::filesystem::resize_file("huge.OXL", std::uintmax_t{100} << 30);
+  std::filesystem::create_symlink("/proc/self/pagemap", "pages.OXL");
+  for (const std::string name : {"huge", "pages"}) {
+    SCOPED_TRACE(name);
+    TestGame game;
+    Load(game, name, "C");
+    const std::string message = name + ".OXL is not a saved game: it is larger than 64 MiB.";
+    EXPECT_EQ(RowTrimmed(game.View(), 2), message);
+    EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(message.size())),
+              std::vector<int>(message.size(), 12));
+    EXPECT_EQ(game.View().CursorRow(), 3);
+    EXPECT_TRUE(game.State().LoadFailed);
+    EXPECT_EQ(CampaignOf(game.State()), SavedCampaign{});
+    EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
+  }
+}
+
+// The game holds names as code page 437 bytes; on disk they are in the device's encoding (the
+// test console's is UTF-8, as a UTF-8 terminal's), cut to eight characters first.
+TEST_F(LoadGameTest, ANameBeyondAsciiIsSavedAndFoundInTheLocalesEncoding) {
+  const struct {
+    std::string Typed;  // code page 437 bytes, as the line editor gives them
+    std::string File;   // UTF-8 on disk
+  } cases[] = {
+      {"caf\x82", "caf\xc3\xa9.OXL"},  // café
+      {"\x8e\x99\x9a\x81\xe1\xa4\xa5\x9c\x9b",
+       "\xc3\x84\xc3\x96\xc3\x9c\xc3\xbc\xc3\x9f\xc3\xb1\xc3\x91\xc2\xa3.OXL"},  // ÄÖÜüßñÑ£ of
+                                                                                 // ÄÖÜüßñÑ£¢
+      {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97.OXL"},  // ╔═╗
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File);
+    TestGame saver;
+    SaveGameTest::Save(saver, kAnna, c.Typed);
+    EXPECT_EQ(RowTrimmed(saver.View(), 2), "") << "saved";
+    EXPECT_EQ(FileBytes(c.File), kAnnaFile);
+    TestGame loader;
+    Load(loader, c.Typed, kAnna.Code);
+    EXPECT_FALSE(loader.State().LoadFailed) << ScreenDump(loader.View());
+    EXPECT_EQ(CampaignOf(loader.State()), kAnna);
+  }
+  std::vector<std::string> files;
+  for (const auto& c : cases) files.push_back(c.File);
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(Entries(), files);
 }
 
 TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {

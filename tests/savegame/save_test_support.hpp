@@ -2,10 +2,13 @@
 // Helpers of the saved-game tests. Every test that touches files works in a fresh folder of its
 // own: tests run in parallel and write files.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -34,6 +37,17 @@ inline std::string FileBytes(const std::filesystem::path& path) {
 inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Root may write anywhere; a child that tests a refusal runs as nobody.
+inline void DropRootInChild() {
+  if (geteuid() != 0) return;
+  const passwd* nobody = getpwnam("nobody");
+  if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
+      setuid(nobody->pw_uid) != 0) {
+    std::fputs("could not become nobody\n", stderr);
+    _exit(2);
+  }
 }
 
 // Failures show a campaign's fields, not its bytes.

@@ -25,6 +25,7 @@ std::unique_ptr<PlainDevice> PlainDevice::Open(std::unique_ptr<Speaker> speaker)
 
 PlainDevice::PlainDevice(std::unique_ptr<Speaker> speaker, bool utf8, const termios* terminal)
     : speaker_(speaker ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
+      utf8_(utf8),
       stream_(utf8),
       input_(utf8, terminal == nullptr),
       keysFromTerminal_(terminal != nullptr) {
@@ -44,6 +45,10 @@ void PlainDevice::EnterGameMode() {
 
 void PlainDevice::LeaveGameMode() {
   if (keysFromTerminal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+}
+
+std::string PlainDevice::FileSystemName(std::string_view typed) const {
+  return utf8_ ? Utf8FromCp437(typed) : std::string(typed);
 }
 
 void PlainDevice::Show(const Screen& /*screen*/) {

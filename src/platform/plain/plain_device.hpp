@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
@@ -34,6 +35,10 @@ class PlainDevice final : public ConsoleDevice {
   void ToneOn(int hertz) override { speaker_->ToneOn(hertz); }
   void ToneOff() override { speaker_->ToneOff(); }
   [[noreturn]] void EndRun(int status) override;
+  // A signal ends the run even inside a long read of a file.
+  void Poll() override { ServiceSignals(); }
+  // Names go to the file system in the locale's encoding, as the terminal's do.
+  std::string FileSystemName(std::string_view typed) const override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -48,6 +53,7 @@ class PlainDevice final : public ConsoleDevice {
   [[noreturn]] void EndOfInput();
 
   std::unique_ptr<Speaker> speaker_;
+  bool utf8_;
   PlainStream stream_;
   KeyInput input_;
   std::deque<KeyEvent> keys_;

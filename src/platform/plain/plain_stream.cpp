@@ -15,19 +15,6 @@ bool IsDrawing(std::uint8_t glyph) {
   return glyph >= 176 && glyph <= 223;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 }  // namespace
 
 void PlainStream::Take(OutputEvent event) {
@@ -112,7 +99,7 @@ void PlainStream::Emit(std::uint8_t glyph) {
     out_.push_back(' ');
   } else if (utf8_) {
     // Every byte goes out as its glyph, so no byte of a name or a file acts as a control code.
-    AppendUtf8(out_, Cp437GlyphTable[glyph]);
+    AppendGlyphAsUtf8(out_, glyph);
   } else {
     out_.push_back(Cp437AsciiTable[glyph]);
   }

@@ -8,6 +8,17 @@
 namespace {
 
 constexpr std::uint8_t kEscape = 27;
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kStringTerminator = 0x9C;  // ST in its 8-bit form
+
+// ESC ] (OSC), ESC _ (APC) and ESC ^ (PM) open strings; ESC P and ESC X stay Alt-P and Alt-X.
+bool OpensStringAfterEscape(std::uint8_t byte) {
+  return byte == ']' || byte == '_' || byte == '^';
+}
+// The 8-bit DCS, SOS, OSC, PM and APC.
+bool OpensStringAlone(std::uint8_t byte) {
+  return byte == 0x90 || byte == 0x98 || byte == 0x9D || byte == 0x9E || byte == 0x9F;
+}
 constexpr std::size_t kLongestParameters = 16;
 
 // The scan codes of a key in its plain, shifted, Ctrl and Alt forms.
@@ -179,6 +190,35 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& keys) {
         state_ = State::Ground;
       }
       break;
+    case State::String:
+      FeedString(byte);
+      break;
+    case State::StringEscape:
+      // ESC \ ends the string; an escape followed by anything else is part of it.
+      if (byte == '\\') {
+        state_ = State::Ground;
+      } else {
+        state_ = State::String;
+        FeedString(byte);
+      }
+      break;
+  }
+}
+
+void KeyDecoder::FeedString(std::uint8_t byte) {
+  // In UTF-8 a byte 0x80-0xBF after a lead byte belongs to a character of the string's text,
+  // so a 0x9C there is no terminator.
+  if (utf8_ && continuationBytesLeft_ > 0 && (byte & 0xC0U) == 0x80U) {
+    --continuationBytesLeft_;
+    return;
+  }
+  continuationBytesLeft_ = 0;
+  if (byte == kBell || byte == kStringTerminator) {
+    state_ = State::Ground;
+  } else if (byte == kEscape) {
+    state_ = State::StringEscape;
+  } else if (utf8_ && byte >= 0xC2 && byte <= 0xF4) {
+    continuationBytesLeft_ = byte <= 0xDF ? 1 : byte <= 0xEF ? 2 : 3;
   }
 }
 
@@ -196,25 +236,34 @@ void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<KeyEvent>& keys) {
     keys.push_back(Plain(8));
   } else if (byte < 0x80) {
     keys.push_back(Plain(byte));
-  } else if (utf8_) {
-    // A lead byte opens a character of two to four bytes; a stray continuation is dropped.
-    if (byte >= 0xC2 && byte <= 0xDF) {
-      codePoint_ = byte & 0x1FU;
-      continuationBytesLeft_ = 1;
-      smallestCodePoint_ = 0x80;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
-      codePoint_ = byte & 0x0FU;
-      continuationBytesLeft_ = 2;
-      smallestCodePoint_ = 0x800;
-    } else if (byte >= 0xF0 && byte <= 0xF4) {
-      codePoint_ = byte & 0x07U;
-      continuationBytesLeft_ = 3;
-      smallestCodePoint_ = 0x10000;
-    } else {
-      return;
-    }
+  } else if (OpensStringAlone(byte)) {
+    // Only here, outside a character: in UTF-8 these bytes also continue characters.
+    state_ = State::String;
+    continuationBytesLeft_ = 0;
+  } else if (utf8_ && StartUtf8(byte)) {
     state_ = State::Utf8;
   }
+}
+
+// A lead byte opens a character of two to four bytes; anything else (a stray continuation
+// byte) is dropped.
+bool KeyDecoder::StartUtf8(std::uint8_t byte) {
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    codePoint_ = byte & 0x1FU;
+    continuationBytesLeft_ = 1;
+    smallestCodePoint_ = 0x80;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    codePoint_ = byte & 0x0FU;
+    continuationBytesLeft_ = 2;
+    smallestCodePoint_ = 0x800;
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    codePoint_ = byte & 0x07U;
+    continuationBytesLeft_ = 3;
+    smallestCodePoint_ = 0x10000;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<KeyEvent>& keys) {
@@ -241,6 +290,9 @@ void KeyDecoder::FeedEscape(std::uint8_t byte, std::vector<KeyEvent>& keys) {
     parameters_.clear();
   } else if (byte == kEscape) {
     keys.push_back(Plain(kEscape));  // the first Esc alone; the second may start a sequence
+  } else if (OpensStringAfterEscape(byte)) {
+    state_ = State::String;
+    continuationBytesLeft_ = 0;
   } else if (const auto scanCode = AltScanCode(byte)) {
     state_ = State::Ground;
     keys.push_back(Extended(*scanCode));

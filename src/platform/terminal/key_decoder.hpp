@@ -20,19 +20,21 @@ class KeyDecoder {
   // Takes one byte; every key it completes is appended to keys.
   void Feed(std::uint8_t byte, std::vector<KeyEvent>& keys);
   // The terminal stayed quiet for SequenceWaitMs: a lone Esc is the Esc key, and an
-  // unfinished sequence or character is dropped.
+  // unfinished sequence, string or character is dropped.
   void Timeout(std::vector<KeyEvent>& keys);
   // Whether bytes are held waiting for the rest of a sequence.
   bool Waiting() const { return state_ != State::Ground; }
 
  private:
-  enum class State { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8, Swallow };
+  enum class State { Ground, Escape, Csi, LinuxFunction, Ss3, Utf8, Swallow, String, StringEscape };
 
   void FeedGround(std::uint8_t byte, std::vector<KeyEvent>& keys);
   void FeedEscape(std::uint8_t byte, std::vector<KeyEvent>& keys);
   void FeedCsi(std::uint8_t byte, std::vector<KeyEvent>& keys);
   void FeedSs3(std::uint8_t byte, std::vector<KeyEvent>& keys);
   void FeedUtf8(std::uint8_t byte, std::vector<KeyEvent>& keys);
+  void FeedString(std::uint8_t byte);
+  bool StartUtf8(std::uint8_t byte);
   void FinishCsi(std::uint8_t final, std::vector<KeyEvent>& keys);
 
   bool utf8_;

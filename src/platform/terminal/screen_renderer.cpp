@@ -22,19 +22,6 @@ bool IsBlank(std::uint8_t glyph) {
   return glyph == ' ' || glyph == 0 || glyph == 255;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 std::vector<std::string> WrapWords(const std::string& text, int width) {
   std::vector<std::string> wrapped;
   std::string line;
@@ -74,7 +61,7 @@ std::string ScreenRenderer::Glyph(std::uint8_t byte) const {
     out.push_back(' ');
   } else if (capabilities_.Utf8) {
     // Every byte is drawn as its glyph, so no byte of a name or a file acts as a control code.
-    AppendUtf8(out, Cp437GlyphTable[byte]);
+    AppendGlyphAsUtf8(out, byte);
   } else {
     out.push_back(Cp437AsciiTable[byte]);
   }

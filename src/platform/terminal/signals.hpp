@@ -13,8 +13,10 @@ void Install(const termios& original, const char* restoreSequence);
 int WakeFd();
 void DrainWake();
 
+// Whether a signal that ends the game has arrived and waits to be taken.
+bool EndingPending();
 // Each returns what arrived since the last call and clears it.
-int TakeEndingSignal();  // SIGINT, SIGTERM, SIGHUP or SIGQUIT, or 0
+int TakeEndingSignal();  // a signal that ends the game (SIGINT, SIGTERM, SIGHUP, ...), or 0
 bool TakeStop();         // Ctrl-Z
 bool TakeContinue();     // resumed after a stop
 bool TakeResize();

@@ -1,5 +1,6 @@
 #include "platform/terminal/terminal_device.hpp"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -19,21 +20,50 @@ namespace {
 
 termios originalTermios{};
 
-// Writes every byte, however the terminal takes them; a terminal that is gone takes none.
+constexpr int kOutputWaitMs = 50;
+constexpr auto kLastWordsTime = std::chrono::milliseconds(100);
+
+// Writes every byte, however the terminal takes them; a terminal that is gone takes none. A
+// terminal that stopped reading must not hold the game: a signal wakes a blocked write, and
+// once a signal that ends the game has come, nothing more is written.
 bool WriteAll(const std::string& bytes) {
   std::size_t written = 0;
   while (written < bytes.size()) {
+    if (terminal_signals::EndingPending()) return false;
     const ssize_t count = write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
     if (count > 0) {
       written += static_cast<std::size_t>(count);
     } else if (count < 0 && errno == EAGAIN) {
       pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, -1);
-    } else if (count < 0 && errno != EINTR) {
+      poll(&out, 1, kOutputWaitMs);
+    } else if (count == 0 || errno != EINTR) {
       return false;
     }
   }
   return true;
+}
+
+// The last bytes of a run that a signal ends: what the terminal takes within a moment, so a
+// terminal that stopped reading gets what fits and the run still ends.
+void WriteBeforeEnding(const std::string& bytes) {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) != 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + kLastWordsTime;
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count = write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
+    if (count > 0) {
+      written += static_cast<std::size_t>(count);
+      continue;
+    }
+    if (count == 0 || (errno != EAGAIN && errno != EINTR)) break;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(left.count()));
+  }
+  fcntl(STDOUT_FILENO, F_SETFL, flags);  // the shell shares this file description
 }
 
 }  // namespace
@@ -52,6 +82,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
 TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
                                TerminalDescription description)
     : speaker_(speaker ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
+      utf8_(utf8),
       decoder_(utf8),
       renderer_(std::move(description.Capabilities)),
       enter_(std::move(description.Enter)),
@@ -111,10 +142,7 @@ void TerminalDevice::Draw() {
 }
 
 void TerminalDevice::ServiceSignals() {
-  if (const int signal = terminal_signals::TakeEndingSignal(); signal != 0) {
-    Restore();
-    terminal_signals::DieBy(signal);
-  }
+  if (const int signal = terminal_signals::TakeEndingSignal(); signal != 0) EndBySignal(signal);
   bool repaint = false;
   bool suspended = false;
   if (terminal_signals::TakeStop()) {
@@ -172,6 +200,17 @@ KeyEvent TerminalDevice::WaitForKey() {
   }
 }
 
+void TerminalDevice::Poll() {
+  ServiceSignals();
+  // A closed terminal hangs up the standing reads; keys waiting are left for the next read.
+  pollfd in{STDIN_FILENO, 0, 0};
+  if (poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOfInput();
+}
+
+std::string TerminalDevice::FileSystemName(std::string_view typed) const {
+  return utf8_ ? Utf8FromCp437(typed) : std::string(typed);
+}
+
 void TerminalDevice::ReadInput() {
   std::array<std::uint8_t, 256> bytes{};
   const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
@@ -209,8 +248,18 @@ void TerminalDevice::Restore() {
 }
 
 void TerminalDevice::EndRun(int status) {
+  ServiceSignals();  // a signal that came meanwhile ends the run as itself
   Restore();
   std::exit(status);
+}
+
+void TerminalDevice::EndBySignal(int signal) {
+  restored_ = true;
+  speaker_->Shutdown();
+  WriteBeforeEnding(leave_);
+  // At once: waiting for the output to drain would wait on a terminal that may not read.
+  tcsetattr(STDIN_FILENO, TCSANOW, &originalTermios);
+  terminal_signals::DieBy(signal);
 }
 
 void TerminalDevice::EndOfInput() {

@@ -12,8 +12,8 @@
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
-#include "platform/terminal/key_decoder.hpp"
 #include "console/speaker.hpp"
+#include "platform/terminal/key_decoder.hpp"
 #include "platform/terminal/terminfo.hpp"
 
 class TerminalDevice final : public ConsoleDevice {
@@ -30,6 +30,9 @@ class TerminalDevice final : public ConsoleDevice {
   void ToneOn(int hertz) override { speaker_->ToneOn(hertz); }
   void ToneOff() override { speaker_->ToneOff(); }
   [[noreturn]] void EndRun(int status) override;
+  void Poll() override;
+  // UTF-8 in a UTF-8 locale; elsewhere the bytes as typed (only ASCII can be typed there).
+  std::string FileSystemName(std::string_view typed) const override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -44,8 +47,10 @@ class TerminalDevice final : public ConsoleDevice {
   void Draw();
   void Restore();
   [[noreturn]] void EndOfInput();
+  [[noreturn]] void EndBySignal(int signal);
 
   std::unique_ptr<Speaker> speaker_;
+  bool utf8_;
   KeyDecoder decoder_;
   ScreenRenderer renderer_;
   std::string enter_;

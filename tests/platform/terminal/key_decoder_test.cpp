@@ -90,6 +90,33 @@ TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
       {"invalid utf-8 dropped", "\xff\x80\xc3k\xe2\x94", {'k'}},
       {"overlong utf-8 dropped", "\xc0\xaf\xe0\x80\xaf!", {'!'}},
       {"surrogates dropped", "\xed\xa0\x80!", {'!'}},
+      {"utf-8 whose continuation bytes open strings when raw",
+       "\xc3\x9c\xc3\x9f\xe2\x95\x9d\xe2\x96\x90\xc3\x91\xc3\x89k",
+       {154, 225, 188, 222, 165, 144, 'k'}},
+      {"title by OSC ended by BEL", "\x1b]0;Crisis\x07k", {'k'}},
+      {"OSC ended by ESC backslash", "\x1b]2;title\x1b\\k", {'k'}},
+      {"OSC ended by 8-bit ST", "\x1b]0;title\x9ck", {'k'}},
+      {"APC and PM", "\x1b_Gi=1;AAAA\x1b\\\x1b^private\x07k", {'k'}},
+      {"string sequences hold escapes and controls", "\x1b]0;\x1b[A\r\x7f\x1b\x1b[x\x07k", {'k'}},
+      {"8-bit DCS SOS OSC PM APC",
+       "\x90q\x9c"
+       "a\x98sos\x07"
+       "b\x9d"
+       "0;t\x1b\\"
+       "c\x9eq\x9c"
+       "d\x9f"
+       "Gq\x9c"
+       "e",
+       {'a', 'b', 'c', 'd', 'e'}},
+      {"a long pasted string is swallowed whole",
+       "\x1b]52;c;" + std::string(100000, 'Q') + "\x07k",
+       {'k'}},
+      {"utf-8 inside a string is payload, not a terminator",
+       "\x1b]0;\xc3\x9c\xc3\x9fX\x07k",
+       {'k'}},
+      {"a string left open is dropped at the wait", "\x1b]0;unfinished", {}},
+      {"ESC P and ESC X stay Alt-P and Alt-X", "\x1bPk\x1bXk", {0, 25, 'k', 0, 45, 'k'}},
+      {"alt-backslash is Esc and the key", "\x1b\\", {27, '\\'}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -118,6 +145,31 @@ TEST(KeyDecoder, AnEscapeWaitsForTheRestOfItsSequence) {
 
 TEST(KeyDecoder, WithoutUtf8HighBytesAreIgnored) {
   EXPECT_EQ(Decode("\xc3\xa9k", true, false), (std::vector<int>{'k'}));
+}
+
+TEST(KeyDecoder, WithoutUtf8TheEightBitOpenersStillOpenStrings) {
+  EXPECT_EQ(Decode("\x9d"
+                   "0;title\x9c\xc3k\x90q\x07j",
+                   true, false),
+            (std::vector<int>{'k', 'j'}));
+}
+
+// The terminal may stop in the middle of a string; once it is quiet for the sequence wait,
+// the string is dropped and typing goes on.
+TEST(KeyDecoder, AStringLeftOpenIsDroppedAfterTheWaitAndTypingGoesOn) {
+  for (const std::string opener : {"\x1b]", "\x1b_", "\x1b^", "\x9d", "\x90"}) {
+    SCOPED_TRACE(opener);
+    KeyDecoder decoder;
+    std::vector<KeyEvent> keys;
+    for (const char c : opener + "0;half a ti") decoder.Feed(static_cast<std::uint8_t>(c), keys);
+    EXPECT_TRUE(decoder.Waiting());
+    decoder.Timeout(keys);
+    EXPECT_FALSE(decoder.Waiting());
+    for (const char c : std::string("tle\x07")) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+    ASSERT_EQ(keys.size(), 4U);
+    EXPECT_EQ(keys[0].Code, 't');
+    EXPECT_EQ(keys[3].Code, 7);
+  }
 }
 
 }  // namespace
