@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/standard_error.hpp"
+
 namespace terminal_signals {
 namespace {
 
@@ -50,6 +52,7 @@ void OnSignal(int signal) {
 
 // A crash still gives the terminal back, with async-signal-safe calls only.
 void OnCrash(int signal) {
+  standard_error::Restore();
   const ssize_t ignored = write(STDOUT_FILENO, crashRestore.data(), crashRestoreLength);
   (void)ignored;
   tcsetattr(STDIN_FILENO, TCSANOW, &crashTermios);

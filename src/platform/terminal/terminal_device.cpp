@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/locale.hpp"
+#include "platform/standard_error.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/terminfo.hpp"
 
@@ -76,9 +77,11 @@ void TerminalDevice::EnterGameMode() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   WriteAll(enter_);
   renderer_.Forget();
+  standard_error::Silence();
 }
 
 void TerminalDevice::LeaveGameMode() {
+  standard_error::Restore();
   WriteAll(leave_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
 }
