@@ -2,13 +2,16 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/locale.hpp"
 #include "platform/standard_error.hpp"
@@ -57,6 +60,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
   auto description = DescribeTerminal(utf8);
   if (!description) return nullptr;
   terminal_signals::Install(originalTermios, description->Leave.c_str());
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);  // the delays' sleeps end on time
   return std::unique_ptr<TerminalDevice>(
       new TerminalDevice(std::move(speaker), utf8, std::move(*description)));
 }
@@ -195,22 +199,20 @@ void TerminalDevice::ReadInput() {
 }
 
 void TerminalDevice::Delay(int milliseconds) {
-  // Sleeps to the chain's deadline; the wake-up pipe ends the wait at once for a signal. The
-  // last stretch is waited out awake, since a sleeping thread wakes a tenth of a millisecond
-  // or more late, and the typed-out text would show it.
-  constexpr auto awake = std::chrono::microseconds(500);
+  // Sleeps to the chain's deadline; with the timer slack of 1 ns the kernel wakes the game as
+  // close to it as it can. A signal's handler ends the sleep at once; one that comes just before
+  // the sleep starts is acted on within kSignalWait.
+  constexpr auto kSignalWait = std::chrono::milliseconds(100);
   const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
   for (;;) {
     ServiceSignals();
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    if (left <= awake) continue;
-    const auto sleep = left - awake;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sleep);
-    const timespec wait{static_cast<time_t>(seconds.count()),
-                        static_cast<long>(std::chrono::nanoseconds(sleep - seconds).count())};
-    pollfd wake{terminal_signals::WakeFd(), POLLIN, 0};
-    if (ppoll(&wake, 1, &wait, nullptr) > 0) terminal_signals::DrainWake();
+    const auto now = Clock::now();
+    if (now >= deadline) return;
+    const auto wake = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::min(deadline, now + kSignalWait).time_since_epoch());
+    const timespec until{static_cast<time_t>(wake.count() / 1'000'000'000),
+                         static_cast<long>(wake.count() % 1'000'000'000)};
+    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
   }
 }
 
