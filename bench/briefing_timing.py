@@ -16,11 +16,11 @@ follows the game's clock and makes up the difference in the gaps. Then the proce
 game uses while it waits 3 s for a key at the prompt after the briefing, from the moment the
 prompt shows, right after the last tone.
 
-With --reference, each run of the game is followed by one of bench/typing_reference, which
-types as many characters at the same pace with nothing but absolute sleeps, measured alike:
-its lateness and processor time are the near-limit of what the delays could cost. Processor
-time is given for the whole process and for the game's own thread (the sound has threads of
-its own)."""
+With --reference, each run of the game is followed by one of the game without a sound device
+and one of bench/typing_reference, which types as many characters at the same pace with
+nothing but absolute sleeps, measured alike: its lateness and processor time are the
+near-limit of what the delays could cost. Processor time is given for the whole process and
+for the game's own thread (the sound has threads of its own)."""
 
 import array
 import os
@@ -173,11 +173,13 @@ def report_typing(name, figures, characters):
           f"({1000 * figures['thread'] / characters:.3f} ms a typed character)")
 
 
-def run_game(build, folder):
+def run_game(build, folder, sound=True):
     file = os.path.join(folder, "sound.raw")
+    name = "game" if sound else "game without sound"
+    driver = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": file} if sound else \
+        {"SDL_AUDIODRIVER": "nosuchdriver"}
     run = PtyRun([os.path.join(build, "crisis")], folder=folder,
-                 env={"TERM": "screen-256color", "SDL_AUDIODRIVER": "disk",
-                      "SDL_DISKAUDIOFILE": file})
+                 env=dict(driver, TERM="screen-256color"))
     code = play_to_the_briefing(run)
     # A typed space over a blank cell sends nothing: "GOOD", then "LUCK!!!".
     figures = time_typing(run, code + b"\r", b"LUCK!!!", TYPED_CHARACTERS)
@@ -186,10 +188,11 @@ def run_game(build, folder):
     run.wait_for(b"'s Stats...")
     run.send(b"q")
     run.wait_exit()
-    report_typing("game", figures, TYPED_CHARACTERS)
-    print("game: CPU while waiting 3 s at the prompt after the briefing: %d clock ticks "
-          "(%.2f ms, %d thread switches)" % waiting)
-    report_tones(file, TYPED_CHARACTERS)
+    report_typing(name, figures, TYPED_CHARACTERS)
+    print("%s: CPU while waiting 3 s at the prompt after the briefing: %d clock ticks "
+          "(%.2f ms, %d thread switches)" % (name, *waiting))
+    if sound:
+        report_tones(file, TYPED_CHARACTERS)
     return figures
 
 
@@ -216,12 +219,14 @@ def main():
         with tempfile.TemporaryDirectory() as folder:
             game = run_game(build, folder)
             if with_reference:
+                silent = run_game(build, folder, sound=False)
                 reference = run_reference(build, folder)
-                ratios.append((game["cpu"] / reference["cpu"] if reference["cpu"] else float("inf"),
+                ratios.append((silent["thread"] / reference["thread"],
                                game["thread"] / reference["thread"]))
     if ratios:
-        print("game / reference, processor time while typing: process %.2fx (median), "
-              "main thread %.2fx (median) over %d runs"
+        # Without a sound device the game has one thread only, as the reference has.
+        print("processor time while typing, against the reference: the game without sound "
+              "%.2fx, the game's own thread with sound %.2fx (medians over %d runs)"
               % (statistics.median(r[0] for r in ratios), statistics.median(r[1] for r in ratios),
                  len(ratios)))
 

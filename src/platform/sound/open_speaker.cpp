@@ -21,8 +21,9 @@ namespace fs = std::filesystem;
 // The audio drivers an SDL 2 built for Linux may have, by the names SDL_AUDIODRIVER takes
 // ("pulse" is SDL's old name for its PulseAudio driver); disk and dummy play without a device.
 constexpr std::array kDriversWithoutDevice = {"disk", "dummy"};
-constexpr std::array kDriversOfDevices = {"pipewire", "pulseaudio", "pulse", "alsa", "sndio", "dsp",
-                                          "jack",     "nas",        "esd",   "arts", "fusionsound"};
+constexpr std::array kDriversOfDevices = {"pipewire", "pulseaudio", "pulse",      "alsa",
+                                          "sndio",    "dsp",        "jack",       "nas",
+                                          "esd",      "arts",       "fusionsound"};
 
 std::string_view Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -89,15 +90,14 @@ bool ServerNamed() {
 
 bool ServerSocket(const fs::path& root) {
   const fs::path user = root / "run/user" / std::to_string(getuid());
-  for (const auto& [folder, socket] :
-       {std::pair{Variable("XDG_RUNTIME_DIR"), "pulse/native"},
-        std::pair{Variable("XDG_RUNTIME_DIR"), "pipewire-0"},
-        std::pair{Variable("PULSE_RUNTIME_PATH"), "native"},
-        std::pair{Variable("PIPEWIRE_RUNTIME_DIR"), "pipewire-0"}}) {
+  for (const auto& [folder, socket] : {std::pair{Variable("XDG_RUNTIME_DIR"), "pulse/native"},
+                                       std::pair{Variable("XDG_RUNTIME_DIR"), "pipewire-0"},
+                                       std::pair{Variable("PULSE_RUNTIME_PATH"), "native"},
+                                       std::pair{Variable("PIPEWIRE_RUNTIME_DIR"), "pipewire-0"}}) {
     if (!folder.empty() && Exists(fs::path(folder) / socket)) return true;
   }
-  for (const fs::path& socket : {user / "pulse/native", user / "pipewire-0", root / "run/pulse/native",
-                                 root / "tmp/sndio/sock0"}) {
+  for (const fs::path& socket : {user / "pulse/native", user / "pipewire-0",
+                                 root / "run/pulse/native", root / "tmp/sndio/sock0"}) {
     if (Exists(socket)) return true;
   }
   return false;
@@ -110,8 +110,8 @@ bool Configured(const fs::path& root) {
   if (!Variable("ALSA_CONFIG_PATH").empty()) return true;
   if (!home.empty() && Exists(home / ".asoundrc")) return true;
   if (Exists(root / "etc/asound.conf")) return true;
-  for (const fs::path& file : {fs::path(Variable("PULSE_CLIENTCONFIG")), userConfig / "pulse/client.conf",
-                               root / "etc/pulse/client.conf"}) {
+  for (const fs::path& file : {fs::path(Variable("PULSE_CLIENTCONFIG")),
+                               userConfig / "pulse/client.conf", root / "etc/pulse/client.conf"}) {
     if (!file.empty() && NamesAServer(file)) return true;
   }
   std::error_code error;

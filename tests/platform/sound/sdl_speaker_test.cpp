@@ -60,7 +60,8 @@ class DiskSpeakerTest : public ::testing::Test {
 
   TemporaryFolder folder_;
   std::filesystem::path file_ = folder_.Path() / "sound.raw";
-  ScopedEnvironment environment_{{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file_.string()}};
+  ScopedEnvironment environment_{{"SDL_AUDIODRIVER", "disk"},
+                                 {"SDL_DISKAUDIOFILE", file_.string()}};
   CaughtErrors errors_{folder_.Path() / "errors.txt"};
   SdlSpeaker speaker_{{.SampleRate = kRate, .BufferSamples = 480}};
 };
