@@ -31,6 +31,7 @@ struct SoundLine {
   std::atomic<bool> Playing{false};
   std::atomic<bool> Resting{false};
   std::atomic<bool> Quiet{true};
+  std::atomic<bool> Idle{false};           // the game waits for a key, and has queued nothing since
   std::atomic<bool> StopRequested{false};  // set under Mutex
   std::mutex Mutex;
   std::condition_variable Changed;
@@ -41,9 +42,9 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// The device rests once nothing has sounded for this long: longer than the briefing's pauses
-// between its typed lines, so it plays through them; short enough that a prompt after a tone
-// costs only a few milliseconds of processor time before it rests.
+// The device rests once nothing has sounded for this long, or as soon as the sound has played
+// while the game waits for a key: longer than the briefing's pauses between its typed lines, so
+// it plays through them.
 constexpr milliseconds kRestAfter{600};
 // The longest the queued sound may take to play out at the end.
 constexpr milliseconds kDrainWait{100};
@@ -74,7 +75,7 @@ void SDLCALL FillBuffer(void* userdata, Uint8* stream, int length) {
   line.Renderer->Render(samples, now);
   if (!line.Renderer->Quiet()) {
     line.HeardAt = now;
-  } else if (now - line.HeardAt >= kRestAfter &&
+  } else if ((line.Idle.load(std::memory_order_relaxed) || now - line.HeardAt >= kRestAfter) &&
              !line.StopRequested.load(std::memory_order_acquire)) {
     RestUntilChanged(line, samples, seen);
   }
@@ -196,6 +197,7 @@ SdlSpeaker::~SdlSpeaker() {
 
 void SdlSpeaker::Queue(int hertz) {
   // Before the device plays, and once it stops, tones go unheard; so do those of a full queue.
+  line_->Idle.store(false, std::memory_order_relaxed);
   if (shutDown_ || !line_->Playing.load(std::memory_order_acquire)) return;
   if (!line_->Queue.Push(ToneEvent{SoundClock::now(), hertz})) return;
   sounding_ = hertz > 0;
@@ -209,6 +211,10 @@ void SdlSpeaker::ToneOn(int hertz) {
 
 void SdlSpeaker::ToneOff() {
   Queue(0);
+}
+
+void SdlSpeaker::Idle() {
+  line_->Idle.store(true, std::memory_order_relaxed);
 }
 
 void SdlSpeaker::Shutdown() {

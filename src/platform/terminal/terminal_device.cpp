@@ -157,6 +157,7 @@ void TerminalDevice::ServiceSignals() {
 
 KeyEvent TerminalDevice::WaitForKey() {
   delays_.Restart();
+  speaker_->Idle();
   for (;;) {
     ServiceSignals();
     if (!keys_.empty()) {

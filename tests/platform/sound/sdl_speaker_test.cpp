@@ -55,7 +55,8 @@ class DiskSpeakerTest : public ::testing::Test {
     speaker_.Shutdown();
     EXPECT_TRUE(speaker_.WaitUntilClosed(seconds(10)));
     EXPECT_EQ(errors_.Text(), "");
-    return BurstsIn(ReadSamples(file_), kRate);
+    samples_ = ReadSamples(file_);
+    return BurstsIn(samples_, kRate);
   }
 
   TemporaryFolder folder_;
@@ -64,6 +65,7 @@ class DiskSpeakerTest : public ::testing::Test {
                                  {"SDL_DISKAUDIOFILE", file_.string()}};
   CaughtErrors errors_{folder_.Path() / "errors.txt"};
   SdlSpeaker speaker_{{.SampleRate = kRate, .BufferSamples = 480}};
+  std::vector<float> samples_;  // what the device played, once finished
 };
 
 TEST_F(DiskSpeakerTest, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
@@ -111,6 +113,21 @@ TEST_F(DiskSpeakerTest, TheDeviceRestsOnlyAfterItHasBeenQuietForAWhile) {
   std::this_thread::sleep_for(milliseconds(200));
   EXPECT_EQ(std::filesystem::file_size(file_), size);
   EXPECT_EQ(Finish().size(), 1U);
+}
+
+TEST_F(DiskSpeakerTest, WhileTheGameWaitsForAKeyTheDeviceRestsAsSoonAsItsSoundHasPlayed) {
+  PlayTones(speaker_, 3);
+  speaker_.Idle();
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  PlayTones(speaker_, 3);  // the next tones wake it whole
+  speaker_.Idle();
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  const auto bursts = Finish();
+  ASSERT_EQ(bursts.size(), 6U);
+  // A few buffers of silence after the last tone, where a device left to itself plays on for
+  // more than half a second.
+  EXPECT_LT(static_cast<double>(samples_.size()) - static_cast<double>(bursts.back().End),
+            0.2 * kRate);
 }
 
 // The signals a thread of this process blocks, from the kernel's report on it.
