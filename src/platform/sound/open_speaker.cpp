@@ -1,22 +1,23 @@
 #include "platform/sound/open_speaker.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #if CRISIS_SOUND_SDL
 #include "platform/sound/sdl_speaker.hpp"
 #endif
 
+// Plain system calls rather than std::filesystem and streams: the look must cost the start and
+// the run's memory no more than the silent game's.
 namespace {
-
-namespace fs = std::filesystem;
 
 // The audio drivers an SDL 2 built for Linux may have, by the names SDL_AUDIODRIVER takes
 // ("pulse" is SDL's old name for its PulseAudio driver); disk and dummy play without a device.
@@ -30,9 +31,24 @@ std::string_view Variable(const char* name) {
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 
-bool Exists(const fs::path& path) {
-  std::error_code error;
-  return fs::exists(path, error);
+bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+// Whether a name in the folder passes the test.
+template <typename Test>
+bool AnyIn(const std::string& folder, Test test) {
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return false;
+  bool found = false;
+  while (const dirent* entry = readdir(entries)) {
+    if (test(std::string_view(entry->d_name))) {
+      found = true;
+      break;
+    }
+  }
+  closedir(entries);
+  return found;
 }
 
 template <std::size_t Count>
@@ -61,22 +77,25 @@ Asked AskedDrivers(std::string_view list) {
   return devices ? Asked::Devices : Asked::Nothing;
 }
 
-bool AnyDeviceNode(const fs::path& folder, std::string_view prefix, char last) {
-  std::error_code error;
-  for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (name.starts_with(prefix) && name.back() == last) return true;
-  }
-  return false;
+bool AnyDeviceNode(const std::string& folder, std::string_view prefix, char last) {
+  return AnyIn(folder, [&](std::string_view name) {
+    return name.starts_with(prefix) && name.back() == last;
+  });
 }
 
-// A PulseAudio client configuration that names a server of its own.
-bool NamesAServer(const fs::path& file) {
-  std::ifstream in(file);
-  for (std::string line; std::getline(in, line);) {
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start != std::string::npos && line.compare(start, 14, "default-server") == 0) return true;
+// A PulseAudio client configuration that names a server of its own (its first 64 KiB).
+bool NamesAServer(const std::string& file) {
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::string text(64 * 1024, '\0');
+  const ssize_t got = read(fd, text.data(), text.size());
+  close(fd);
+  text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    const std::size_t word = text.find_first_not_of(" \t", start);
+    if (word < end && text.compare(word, 14, "default-server") == 0) return true;
+    start = end + 1;
   }
   return false;
 }
@@ -88,50 +107,50 @@ bool ServerNamed() {
   return false;
 }
 
-bool ServerSocket(const fs::path& root) {
-  const fs::path user = root / "run/user" / std::to_string(getuid());
-  for (const auto& [folder, socket] : {std::pair{Variable("XDG_RUNTIME_DIR"), "pulse/native"},
-                                       std::pair{Variable("XDG_RUNTIME_DIR"), "pipewire-0"},
-                                       std::pair{Variable("PULSE_RUNTIME_PATH"), "native"},
-                                       std::pair{Variable("PIPEWIRE_RUNTIME_DIR"), "pipewire-0"}}) {
-    if (!folder.empty() && Exists(fs::path(folder) / socket)) return true;
+bool ServerSocket(const std::string& root) {
+  const std::string user = root + "/run/user/" + std::to_string(getuid());
+  for (const auto& [folder, socket] :
+       {std::pair{Variable("XDG_RUNTIME_DIR"), "/pulse/native"},
+        std::pair{Variable("XDG_RUNTIME_DIR"), "/pipewire-0"},
+        std::pair{Variable("PULSE_RUNTIME_PATH"), "/native"},
+        std::pair{Variable("PIPEWIRE_RUNTIME_DIR"), "/pipewire-0"}}) {
+    if (!folder.empty() && Exists(std::string(folder) + socket)) return true;
   }
-  for (const fs::path& socket : {user / "pulse/native", user / "pipewire-0",
-                                 root / "run/pulse/native", root / "tmp/sndio/sock0"}) {
+  for (const std::string& socket : {user + "/pulse/native", user + "/pipewire-0",
+                                    root + "/run/pulse/native", root + "/tmp/sndio/sock0"}) {
     if (Exists(socket)) return true;
   }
   return false;
 }
 
-bool Configured(const fs::path& root) {
-  const fs::path home(Variable("HOME"));
+bool Configured(const std::string& root) {
+  const std::string home(Variable("HOME"));
   const std::string_view configHome = Variable("XDG_CONFIG_HOME");
-  const fs::path userConfig = configHome.empty() ? home / ".config" : fs::path(configHome);
+  const std::string userConfig = configHome.empty() ? home + "/.config" : std::string(configHome);
   if (!Variable("ALSA_CONFIG_PATH").empty()) return true;
-  if (!home.empty() && Exists(home / ".asoundrc")) return true;
-  if (Exists(root / "etc/asound.conf")) return true;
-  for (const fs::path& file : {fs::path(Variable("PULSE_CLIENTCONFIG")),
-                               userConfig / "pulse/client.conf", root / "etc/pulse/client.conf"}) {
+  if (!home.empty() && Exists(home + "/.asoundrc")) return true;
+  if (Exists(root + "/etc/asound.conf")) return true;
+  for (const std::string& file :
+       {std::string(Variable("PULSE_CLIENTCONFIG")), userConfig + "/pulse/client.conf",
+        root + "/etc/pulse/client.conf"}) {
     if (!file.empty() && NamesAServer(file)) return true;
   }
-  std::error_code error;
-  for (fs::directory_iterator entry(root / "etc/pulse/client.conf.d", error), end;
-       !error && entry != end; entry.increment(error)) {
-    if (NamesAServer(entry->path())) return true;
-  }
-  return false;
+  const std::string drop = root + "/etc/pulse/client.conf.d";
+  return AnyIn(drop, [&](std::string_view name) {
+    return name != "." && name != ".." && NamesAServer(drop + "/" + std::string(name));
+  });
 }
 
 }  // namespace
 
-bool SoundDeviceMayExist(const fs::path& root) {
+bool SoundDeviceMayExist(const std::string& root) {
   const std::string_view drivers = Variable("SDL_AUDIODRIVER");
   if (!drivers.empty()) {
     const Asked asked = AskedDrivers(drivers);
     if (asked != Asked::Devices) return asked == Asked::DeviceFree;
   }
-  return AnyDeviceNode(root / "dev/snd", "pcmC", 'p') || Exists(root / "dev/dsp") ||
-         ServerNamed() || ServerSocket(root) || Exists(root / "usr/bin/pulseaudio") ||
+  return AnyDeviceNode(root + "/dev/snd", "pcmC", 'p') || Exists(root + "/dev/dsp") ||
+         ServerNamed() || ServerSocket(root) || Exists(root + "/usr/bin/pulseaudio") ||
          Configured(root);
 }
 

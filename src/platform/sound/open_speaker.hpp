@@ -3,8 +3,8 @@
 // a sound device may be there, silence otherwise. Opening costs the start nothing: the device
 // starts in the background.
 
-#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "console/speaker.hpp"
 
@@ -15,5 +15,5 @@ std::unique_ptr<Speaker> OpenSpeaker();
 // play), a sound server's address or socket, an audio device node, a sound server that the
 // client library would start, or a configuration that may name any of these. Where none is
 // found SDL, which would map some sixty libraries for nothing, never enters the process. The
-// fixed paths are looked up under root.
-bool SoundDeviceMayExist(const std::filesystem::path& root = "/");
+// fixed paths are looked up under root (a folder, or "" for the machine's own).
+bool SoundDeviceMayExist(const std::string& root = "");

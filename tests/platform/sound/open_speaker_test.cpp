@@ -100,7 +100,7 @@ TEST(SoundDeviceMayExist, OnlyWhereSdlCouldOpenADevice) {
       fs::create_directories((root.Path() / path).parent_path());
       std::ofstream(root.Path() / path) << text;
     }
-    EXPECT_EQ(SoundDeviceMayExist(root.Path()), machine.DeviceMayExist);
+    EXPECT_EQ(SoundDeviceMayExist(root.Path().string()), machine.DeviceMayExist);
   }
 }
 
