@@ -4,6 +4,7 @@ to standard error (which would tear the screen). Nothing the sound's libraries w
 screen, even where they cannot be told to keep quiet. Keys typed while text is typed out wait
 for the next key read."""
 
+import ctypes.util
 import os
 import socket
 import tempfile
@@ -162,6 +163,9 @@ class LibraryNoise(unittest.TestCase):
     def test_a_failing_sound_server_writes_nothing_over_the_screen(self):
         if not real_backends_allowed():
             self.skipTest("the sanitizer pass loads no audio backend of the system; the plain pass runs it")
+        # The noise comes from the sound server's client library, which SDL loads when it is there.
+        self.assertIsNotNone(ctypes.util.find_library("pulse"),
+                             "the sound server's client library is missing: install libpulse0")
         with tempfile.TemporaryDirectory() as folder:
             server = RefusingSoundServer(os.path.join(folder, "pulse"))
             open(os.path.join(folder, "file"), "w").close()
