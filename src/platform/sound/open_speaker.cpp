@@ -87,7 +87,8 @@ bool AnyDeviceNode(const std::string& folder, std::string_view prefix, char last
 bool NamesAServer(const std::string& file) {
   const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  std::string text(64 * 1024, '\0');
+  constexpr std::size_t kRead = 65536;
+  std::string text(kRead, '\0');
   const ssize_t got = read(fd, text.data(), text.size());
   close(fd);
   text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
