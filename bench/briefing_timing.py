@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The briefing's typed-out part in the real terminal, against its nominal time, and its tones.
 
-    bench/briefing_timing.py [build folder] [runs]     (build/test and 1 unless given)
+    bench/briefing_timing.py [--reference] [build folder] [runs]   (build/test and 1 unless given)
 
 Plays crisis on a pseudo-terminal up to the end of the briefing (names Anna and Nova, the
 code read off the screen and typed back) and times every typed-out character that shows on
@@ -14,7 +14,13 @@ character. The disk driver's clock is its sleeps between buffers, in whole milli
 10 ms for the game's buffers of 512 samples (10.7 ms), so it runs some 6 % fast; the sound
 follows the game's clock and makes up the difference in the gaps. Then the processor time the
 game uses while it waits 3 s for a key at the prompt after the briefing, from the moment the
-prompt shows, right after the last tone."""
+prompt shows, right after the last tone.
+
+With --reference, each run of the game is followed by one of the game without a sound device
+and one of bench/typing_reference, which types as many characters at the same pace with
+nothing but absolute sleeps, measured alike: its lateness and processor time are the
+near-limit of what the delays could cost. Processor time is given for the whole process and
+for the game's own thread (the sound has threads of its own)."""
 
 import array
 import os
@@ -32,6 +38,8 @@ CODE_LABEL = b"Your verification code is "
 TYPED_CHARACTERS = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
 SLOT_MS = 60
 PAUSE_MS = 500
+# The typed-out runs between the pauses, for the reference.
+TYPED_RUNS = (16 + 11, (5 + 4 + 58) + 576 + 25, 12)
 
 
 def bursts_in(samples):
@@ -73,10 +81,13 @@ def report_tones(file, characters):
 
 
 def cpu_seconds(pid):
-    """User and system time the process has used so far."""
+    """User and system time the process has used so far, and its main thread's time on a
+    processor (the scheduler's count, finer than clock ticks)."""
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+    with open(f"/proc/{pid}/task/{pid}/schedstat") as stat:
+        main_thread = int(stat.read().split()[0]) / 1e9
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), main_thread
 
 
 def play_to_the_briefing(run):
@@ -124,49 +135,100 @@ def slots(arrivals):
     return placed, pauses
 
 
+def time_typing(run, start_keys, last_text, characters):
+    """Sends the keys that start the typing and times every character shown until the last
+    text: a dictionary of the figures."""
+    typed_from = len(run.chunks)
+    cpu_before, thread_before = cpu_seconds(run.pid)
+    run.send(start_keys)
+    run.wait_for(last_text, timeout=characters * SLOT_MS / 1000 + 30)
+    cpu_after, thread_after = cpu_seconds(run.pid)
+    arrivals = typed_arrivals(run, typed_from)
+    placed, pauses = slots(arrivals)
+    offsets = [offset for _, offset in placed]
+    anchor = min(offsets)
+    late = [offset - anchor for offset in offsets]
+    span = arrivals[-1][0] - arrivals[0][0]
+    return {
+        "shown": len(arrivals), "last_slot": placed[-1][0], "pauses": pauses, "span": span,
+        "nominal": placed[-1][0] * SLOT_MS + pauses * PAUSE_MS,
+        "median": statistics.median(late), "p99": percentile(late, 0.99), "max": max(late),
+        "sent": sum(len(data) for _, data in run.chunks[typed_from:]),
+        "cpu": cpu_after - cpu_before, "thread": thread_after - thread_before,
+    }
+
+
+def report_typing(name, figures, characters):
+    print(f"{name}: characters shown: {figures['shown']}, in slots 0 to {figures['last_slot']} "
+          f"(it types {characters} characters), pauses {figures['pauses']}")
+    print(f"{name}: first to last character: {figures['span']:.2f} ms, "
+          f"nominal {figures['nominal']} ms, off by {figures['span'] - figures['nominal']:+.2f} ms")
+    print(f"{name}: lateness of each character (ms): median {figures['median']:.3f}, "
+          f"p99 {figures['p99']:.3f}, max {figures['max']:.3f}")
+    print(f"{name}: bytes sent to the terminal while typing: {figures['sent']}, "
+          f"{figures['sent'] / characters:.2f} a typed character")
+    print(f"{name}: processor time while typing: {figures['cpu']:.2f} s "
+          f"({100 * figures['cpu'] / (figures['span'] / 1000):.1f} % of one core), "
+          f"its main thread {1000 * figures['thread']:.1f} ms "
+          f"({1000 * figures['thread'] / characters:.3f} ms a typed character)")
+
+
+def run_game(build, folder, sound=True):
+    file = os.path.join(folder, "sound.raw")
+    name = "game" if sound else "game without sound"
+    driver = {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": file} if sound else \
+        {"SDL_AUDIODRIVER": "nosuchdriver"}
+    run = PtyRun([os.path.join(build, "crisis")], folder=folder,
+                 env=dict(driver, TERM="screen-256color"))
+    code = play_to_the_briefing(run)
+    # A typed space over a blank cell sends nothing: "GOOD", then "LUCK!!!".
+    figures = time_typing(run, code + b"\r", b"LUCK!!!", TYPED_CHARACTERS)
+    waiting = idle_cost(run, 3)
+    run.send(b"k")
+    run.wait_for(b"'s Stats...")
+    run.send(b"q")
+    run.wait_exit()
+    report_typing(name, figures, TYPED_CHARACTERS)
+    print("%s: CPU while waiting 3 s at the prompt after the briefing: %d clock ticks "
+          "(%.2f ms, %d thread switches)" % (name, *waiting))
+    if sound:
+        report_tones(file, TYPED_CHARACTERS)
+    return figures
+
+
+def run_reference(build, folder):
+    program = os.path.join(build, "bench", "typing_reference")
+    run = PtyRun([program] + [str(length) for length in TYPED_RUNS], folder=folder)
+    run.wait_for(b"Press a key to type")
+    last = bytes([ord("a") + len(TYPED_RUNS) - 1]) * TYPED_RUNS[-1]
+    figures = time_typing(run, b"k", last, sum(TYPED_RUNS))
+    run.send(b"k")
+    run.wait_exit()
+    report_typing("reference", figures, sum(TYPED_RUNS))
+    return figures
+
+
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/test")
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    arguments = sys.argv[1:]
+    with_reference = "--reference" in arguments
+    arguments = [argument for argument in arguments if argument != "--reference"]
+    build = os.path.abspath(arguments[0] if arguments else "build/test")
+    runs = int(arguments[1]) if len(arguments) > 1 else 1
+    ratios = []
     for _ in range(runs):
         with tempfile.TemporaryDirectory() as folder:
-            file = os.path.join(folder, "sound.raw")
-            run = PtyRun([os.path.join(build, "crisis")], folder=folder,
-                         env={"TERM": "screen-256color", "SDL_AUDIODRIVER": "disk",
-                              "SDL_DISKAUDIOFILE": file})
-            code = play_to_the_briefing(run)
-            typed_from = len(run.chunks)
-            cpu_before = cpu_seconds(run.pid)
-            run.send(code + b"\r")
-            # A typed space over a blank cell sends nothing: "GOOD", then "LUCK!!!".
-            run.wait_for(b"LUCK!!!", timeout=TYPED_CHARACTERS * SLOT_MS / 1000 + 30)
-            cpu = cpu_seconds(run.pid) - cpu_before
-            sent = sum(len(data) for _, data in run.chunks[typed_from:])
-            arrivals = typed_arrivals(run, typed_from)
-            waiting = idle_cost(run, 3)
-            run.send(b"k")
-            run.wait_for(b"'s Stats...")
-            run.send(b"q")
-            run.wait_exit()
-            placed, pauses = slots(arrivals)
-            offsets = [offset for _, offset in placed]
-            anchor = min(offsets)
-            late = [offset - anchor for offset in offsets]
-            last_slot = placed[-1][0]
-            span = arrivals[-1][0] - arrivals[0][0]
-            nominal = last_slot * SLOT_MS + pauses * PAUSE_MS
-            print(f"characters shown: {len(arrivals)}, in slots 0 to {last_slot} "
-                  f"(the briefing types {TYPED_CHARACTERS} characters), pauses {pauses}")
-            print(f"first to last character: {span:.2f} ms, nominal {nominal} ms, "
-                  f"off by {span - nominal:+.2f} ms")
-            print(f"lateness of each character (ms): median {statistics.median(late):.3f}, "
-                  f"p99 {percentile(late, 0.99):.3f}, max {max(late):.3f}")
-            print(f"bytes sent to the terminal from the code's echo to the last character: {sent}, "
-                  f"{sent / TYPED_CHARACTERS:.2f} a typed character")
-            print(f"processor time of the game while it typed: {cpu:.2f} s "
-                  f"({100 * cpu / (span / 1000):.1f} % of one core)")
-            print("CPU while waiting 3 s at the prompt after the briefing: %d clock ticks "
-                  "(%.2f ms, %d thread switches)" % waiting)
-            report_tones(file, TYPED_CHARACTERS)
+            game = run_game(build, folder)
+            if with_reference:
+                silent = run_game(build, folder, sound=False)
+                reference = run_reference(build, folder)
+                ratios.append((silent["thread"] / reference["thread"],
+                               game["thread"] / reference["thread"]))
+    if ratios:
+        # Without a sound device the game has one thread only, as the reference has.
+        print("processor time while typing, against the reference: the game without sound "
+              "%.2fx, the game's own thread with sound %.2fx (medians over %d runs)"
+              % (statistics.median(r[0] for r in ratios), statistics.median(r[1] for r in ratios),
+                 len(ratios)))
 
 
 if __name__ == "__main__":

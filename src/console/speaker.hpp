@@ -7,6 +7,8 @@ class Speaker {
   virtual ~Speaker() = default;
   virtual void ToneOn(int hertz) = 0;
   virtual void ToneOff() = 0;
+  // The game waits for a key: the device may rest as soon as the sound queued has played.
+  virtual void Idle() {}
   // Lets queued sound finish and releases the device, waiting only briefly.
   virtual void Shutdown() {}
 };

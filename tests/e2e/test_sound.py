@@ -1,11 +1,14 @@
 """Sound never hurts the game: with no device, a device that cannot open, or a sound server
 that never answers, the game starts, types out its briefing, and ends at once, writing nothing
-to standard error (which would tear the screen). Keys typed while text is typed out wait for
-the next key read."""
+to standard error (which would tear the screen). Nothing the sound's libraries write reaches the
+screen, even where they cannot be told to keep quiet. Keys typed while text is typed out wait
+for the next key read."""
 
+import ctypes.util
 import os
 import socket
 import tempfile
+import threading
 import unittest
 
 import requirements
@@ -26,6 +29,41 @@ def silent_sound_server(path):
     server.bind(path)
     server.listen(16)
     return server
+
+
+class RefusingSoundServer:
+    """A sound server that takes each connection, answers it with garbage and closes it."""
+
+    def __init__(self, path):
+        self.connections = 0
+        self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self._server.bind(path)
+        self._server.listen(16)
+        self._thread = threading.Thread(target=self._serve, daemon=True)
+        self._thread.start()
+
+    def _serve(self):
+        while True:
+            try:
+                connection, _ = self._server.accept()
+            except OSError:
+                return
+            with connection:
+                connection.settimeout(2)
+                try:
+                    connection.recv(4096)
+                    connection.sendall(b"\xff" * 64)
+                except OSError:
+                    pass
+            self.connections += 1
+
+    def close(self):
+        self._server.shutdown(socket.SHUT_RDWR)
+        self._server.close()
+
+
+def threads_of(pid):
+    return len(os.listdir("/proc/%d/task" % pid))
 
 
 def session(folder, program, env):
@@ -112,6 +150,59 @@ class QuietSound(unittest.TestCase):
                 s.type("x")
                 self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(errors(folder), b"")
+
+
+class LibraryNoise(unittest.TestCase):
+    """The sound server's client library writes to standard error when it cannot keep its files
+    (a home folder it cannot write, a file-size limit) and has no switch to stop it: while the
+    game has the terminal, standard error goes nowhere, and it comes back when the game gives
+    the terminal back."""
+
+    def setUp(self):
+        require_tmux(self)
+
+    def test_a_failing_sound_server_writes_nothing_over_the_screen(self):
+        if not real_backends_allowed():
+            self.skipTest("the sanitizer pass loads no audio backend of the system; the plain pass runs it")
+        # The noise comes from the sound server's client library, which SDL loads when it is there.
+        self.assertIsNotNone(ctypes.util.find_library("pulse"),
+                             "the sound server's client library is missing: install libpulse0")
+        with tempfile.TemporaryDirectory() as folder:
+            server = RefusingSoundServer(os.path.join(folder, "pulse"))
+            open(os.path.join(folder, "file"), "w").close()
+            env = {"HOME": os.path.join(folder, "file", "home"),  # a home that cannot be made
+                   "PULSE_SERVER": "unix:" + os.path.join(folder, "pulse")}
+            # Standard error is the terminal itself, as a player's is.
+            with CrisisSession(program="/bin/sh", args=("-c", 'ulimit -f 64; exec "$0"', CRISIS),
+                               folder=folder, env=env) as s:
+                s.wait_for("Press any key to continue")
+                pid = s.pid()
+                s.wait_until(lambda: server.connections > 0, "a connection to the sound server")
+                # The sound gives up once the server fails it, and its thread ends.
+                s.wait_until(lambda: threads_of(pid) == 1, "the end of the sound's start-up")
+                s.keys("x")
+                rows = s.wait_for("Do you wish to load a saved game? ")
+                self.assertEqual([row.strip() for row in rows if row.strip()],
+                                 ["Do you wish to load a saved game?"])
+                s.keys("C-c")
+                self.assertEqual(s.wait_exit(), 130)
+            server.close()
+
+    def test_standard_error_is_the_real_one_whenever_the_shell_has_the_terminal(self):
+        with tempfile.TemporaryDirectory() as folder:
+            caught = os.path.join(folder, ERRORS)
+            with session(folder, CRISIS, {"SDL_AUDIODRIVER": "nosuch"}) as s:
+                s.wait_for("Press any key to continue")
+                pid = s.pid()
+                self.assertEqual(os.readlink("/proc/%d/fd/2" % pid), "/dev/null")
+                s.keys("C-z")
+                s.wait_until(lambda: s.stops() == 1, "the stop")
+                self.assertEqual(os.readlink("/proc/%d/fd/2" % pid), caught)
+                s.resume()
+                s.wait_until(lambda: os.readlink("/proc/%d/fd/2" % pid) == "/dev/null",
+                             "standard error silenced again")
+                s.keys("C-c")
+                self.assertEqual(s.wait_exit(), 130)
 
 
 if __name__ == "__main__":

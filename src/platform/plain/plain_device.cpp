@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/locale.hpp"
+#include "platform/standard_error.hpp"
+#include "platform/terminal/deadline_sleep.hpp"
 #include "platform/terminal/game_mode.hpp"
 #include "platform/terminal/signals.hpp"
 
@@ -19,6 +21,7 @@ std::unique_ptr<PlainDevice> PlainDevice::Open(std::unique_ptr<Speaker> speaker)
   const bool terminal = isatty(STDIN_FILENO) != 0 && tcgetattr(STDIN_FILENO, &original) == 0;
   // The stream writes no escape sequence, so a crash has only the driver's settings to give back.
   terminal_signals::Install(original, "");
+  UseFineTimerSlack();
   return std::unique_ptr<PlainDevice>(
       new PlainDevice(std::move(speaker), utf8, terminal ? &original : nullptr));
 }
@@ -38,6 +41,8 @@ PlainDevice::~PlainDevice() {
 }
 
 void PlainDevice::EnterGameMode() {
+  // The sound's libraries must not write into the stream a screen reader is reading.
+  standard_error::Silence();
   if (!keysFromTerminal_) return;
   const termios mode = GameMode(original_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
@@ -45,6 +50,7 @@ void PlainDevice::EnterGameMode() {
 
 void PlainDevice::LeaveGameMode() {
   if (keysFromTerminal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
+  standard_error::Restore();
 }
 
 std::string PlainDevice::FileSystemName(std::string_view typed) const {
@@ -73,6 +79,7 @@ void PlainDevice::ServiceSignals() {
 
 KeyEvent PlainDevice::WaitForKey() {
   delays_.Restart();
+  speaker_->Idle();
   for (;;) {
     ServiceSignals();
     if (!keys_.empty()) {
@@ -137,17 +144,11 @@ void PlainDevice::WriteOut(const std::string& bytes) {
 }
 
 void PlainDevice::Delay(int milliseconds) {
-  // Sleeps to the chain's deadline; the wake-up pipe ends the wait at once for a signal.
   const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
   for (;;) {
     ServiceSignals();
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    const timespec wait{static_cast<time_t>(seconds.count()),
-                        static_cast<long>(std::chrono::nanoseconds(left - seconds).count())};
-    pollfd wake{terminal_signals::WakeFd(), POLLIN, 0};
-    if (ppoll(&wake, 1, &wait, nullptr) > 0) terminal_signals::DrainWake();
+    if (Clock::now() >= deadline) return;
+    SleepTowards(deadline);
   }
 }
 

@@ -11,11 +11,9 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/sound/rest_timer.hpp"
 #include "platform/sound/sdl_audio.hpp"
 #include "platform/sound/tone_queue.hpp"
 #include "platform/sound/tone_renderer.hpp"
-#include "platform/sound/wakeup.hpp"
 
 // Lives as long as the longest of the speaker and the start-up thread: a thread held up in SDL
 // at the end of the run keeps it, so the audio callback never sees it freed.
@@ -24,39 +22,64 @@ struct SoundLine {
 
   ToneQueue Queue;
   std::optional<ToneRenderer> Renderer;  // made once the device's format is known
-  std::mutex Mutex;
-  std::condition_variable Changed;
-  std::atomic<unsigned long> Buffers{0};  // rendered so far
-  // The clock's time at the last buffer that was not quiet.
-  std::atomic<SoundClock::rep> HeardAt{0};
-  Wakeup Wake;  // ends a rest: a tone change queued, or the stop
   SoundSettings Settings;
+  // Moves on with every tone change queued and with the stop: a resting callback waits for it.
+  std::atomic<unsigned> Changes{0};
+  // The callback's own: the clock's time when it last rendered sound, or woke from a rest.
+  SoundClock::time_point HeardAt{};
+  std::atomic<unsigned long> Buffers{0};  // rendered so far
   std::atomic<bool> Playing{false};
   std::atomic<bool> Resting{false};
   std::atomic<bool> Quiet{true};
+  std::atomic<bool> Idle{false};           // the game waits for a key, and has queued nothing since
   std::atomic<bool> StopRequested{false};  // set under Mutex
-  bool Closed = false;                     // under Mutex
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  bool Closed = false;  // under Mutex
 };
 
 namespace {
 
 using std::chrono::milliseconds;
 
+// The device rests once nothing has sounded for this long, or as soon as the sound has played
+// while the game waits for a key: longer than the briefing's pauses between its typed lines, so
+// it plays through them.
+constexpr milliseconds kRestAfter{600};
 // The longest the queued sound may take to play out at the end.
 constexpr milliseconds kDrainWait{100};
 // The game's own start comes first: loading SDL maps some sixty libraries into the process,
 // which holds up the game's first screen by a millisecond or more if it runs alongside.
 constexpr milliseconds kStartAfter{200};
 
+// Rests in the callback until a tone change is queued or the stop comes: SDL's audio thread
+// waits for the callback, so the device, and the game waiting at a prompt with it, use no
+// processor time (a paused device would not do: SDL's thread still wakes for every buffer, to
+// play silence). The buffer is then rendered afresh at the clock.
+void RestUntilChanged(SoundLine& line, std::span<float> samples, unsigned seen) {
+  line.Resting.store(true, std::memory_order_release);
+  line.Changes.wait(seen, std::memory_order_acquire);
+  line.Resting.store(false, std::memory_order_release);
+  line.HeardAt = SoundClock::now();
+  line.Renderer->Resume();
+  line.Renderer->Render(samples, line.HeardAt);
+}
+
 void SDLCALL FillBuffer(void* userdata, Uint8* stream, int length) {
   auto& line = *static_cast<SoundLine*>(userdata);
   const std::span<float> samples(reinterpret_cast<float*>(stream),
                                  static_cast<std::size_t>(length) / sizeof(float));
+  // Read before the queue and the stop are: whatever comes after it ends the rest below.
+  const unsigned seen = line.Changes.load(std::memory_order_acquire);
   const SoundClock::time_point now = SoundClock::now();
   line.Renderer->Render(samples, now);
-  const bool quiet = line.Renderer->Quiet();
-  line.Quiet.store(quiet, std::memory_order_relaxed);
-  if (!quiet) line.HeardAt.store(now.time_since_epoch().count(), std::memory_order_relaxed);
+  if (!line.Renderer->Quiet()) {
+    line.HeardAt = now;
+  } else if ((line.Idle.load(std::memory_order_relaxed) || now - line.HeardAt >= kRestAfter) &&
+             !line.StopRequested.load(std::memory_order_acquire)) {
+    RestUntilChanged(line, samples, seen);
+  }
+  line.Quiet.store(line.Renderer->Quiet(), std::memory_order_relaxed);
   line.Buffers.fetch_add(1, std::memory_order_release);
 }
 
@@ -123,52 +146,15 @@ void Drain(SoundLine& line) {
   }
 }
 
-// Holds the callback off, until a tone change is queued or the stop comes; not at all if sound
-// is pending. SDL's audio thread waits for the callback, so the device, and the game waiting
-// at a prompt with it, use no processor time. (A paused device would not do: SDL's thread
-// still wakes for every buffer, to play silence.) The renderer starts afresh at the clock.
-void RestUntilWoken(const SdlAudio& sdl, SDL_AudioDeviceID device, SoundLine& line) {
-  sdl.LockAudioDevice(device);
-  line.Wake.PrepareToSleep();
-  if (line.Renderer->Quiet() && !line.StopRequested) {
-    line.Resting = true;
-    line.Wake.Sleep();
-    line.Resting = false;
-    line.Renderer->Resume();
-  }
-  line.Wake.StopSleeping();
-  sdl.UnlockAudioDevice(device);
-}
-
-SoundClock::time_point HeardAt(const SoundLine& line) {
-  return SoundClock::time_point(SoundClock::duration(line.HeardAt.load(std::memory_order_relaxed)));
-}
-
-// The device plays until the stop, resting whenever it has been quiet for a while.
-void PlayAndRest(const SdlAudio& sdl, SDL_AudioDeviceID device, SoundLine& line) {
-  if (!line.Wake.Works()) {
-    WaitForStop(line);  // no rest without a way to wake
-    return;
-  }
-  RestTimer timer(SoundClock::now());
-  for (;;) {
-    timer.Heard(HeardAt(line));
-    if (StopRequestedBefore(line, timer.RestAt())) return;
-    timer.Heard(HeardAt(line));
-    if (SoundClock::now() < timer.RestAt()) continue;
-    RestUntilWoken(sdl, device, line);
-    timer.Heard(SoundClock::now());
-  }
-}
-
 void PlayUntilStopped(const SdlAudio& sdl, SoundLine& line) {
   if (line.StopRequested) return;
   const SDL_AudioDeviceID device = OpenDevice(sdl, line);
   if (device == 0) return;
   if (line.Renderer) {
+    line.HeardAt = SoundClock::now();  // a device that starts plays a while before it rests
     sdl.PauseAudioDevice(device, 0);
     line.Playing = true;
-    PlayAndRest(sdl, device, line);
+    WaitForStop(line);
     line.Playing = false;
     Drain(line);
   }
@@ -211,10 +197,12 @@ SdlSpeaker::~SdlSpeaker() {
 
 void SdlSpeaker::Queue(int hertz) {
   // Before the device plays, and once it stops, tones go unheard; so do those of a full queue.
+  line_->Idle.store(false, std::memory_order_relaxed);
   if (shutDown_ || !line_->Playing.load(std::memory_order_acquire)) return;
   if (!line_->Queue.Push(ToneEvent{SoundClock::now(), hertz})) return;
   sounding_ = hertz > 0;
-  line_->Wake.Notify();  // a resting device plays again
+  line_->Changes.fetch_add(1, std::memory_order_release);
+  line_->Changes.notify_one();  // a resting device plays again
 }
 
 void SdlSpeaker::ToneOn(int hertz) {
@@ -223,6 +211,10 @@ void SdlSpeaker::ToneOn(int hertz) {
 
 void SdlSpeaker::ToneOff() {
   Queue(0);
+}
+
+void SdlSpeaker::Idle() {
+  line_->Idle.store(true, std::memory_order_relaxed);
 }
 
 void SdlSpeaker::Shutdown() {
@@ -234,7 +226,8 @@ void SdlSpeaker::Shutdown() {
     line_->StopRequested = true;
   }
   line_->Changed.notify_all();
-  line_->Wake.Notify();
+  line_->Changes.fetch_add(1, std::memory_order_release);
+  line_->Changes.notify_one();
   WaitUntilClosed(ShutdownWait);
 }
 

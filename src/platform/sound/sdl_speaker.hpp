@@ -3,7 +3,8 @@
 // server that does not answer can hold SDL's start-up for half a minute; until it plays, and
 // where there is no device at all, the speaker is silent, without a message or a delay.
 // ToneOn and ToneOff only queue a time-stamped event for the audio callback and never wait.
-// After a quiet while the device rests, costing nothing; the next tone change wakes it.
+// After a quiet while, or once its sound has played while the game waits for a key, the device
+// rests, costing nothing; the next tone change wakes it.
 
 #include <chrono>
 #include <memory>
@@ -32,6 +33,7 @@ class SdlSpeaker final : public Speaker {
 
   void ToneOn(int hertz) override;
   void ToneOff() override;
+  void Idle() override;
   // Ends a sounding tone, lets the queued sound play out and closes the device, waiting at
   // most ShutdownWait. Called when the terminal is restored; later tones are not played.
   void Shutdown() override;

@@ -9,6 +9,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "platform/standard_error.hpp"
+
 namespace terminal_signals {
 namespace {
 
@@ -113,6 +115,7 @@ void OnEndingSignal(int signal, siginfo_t* info, void* /*context*/) {
 
 // A crash still gives the terminal back, with async-signal-safe calls only.
 void OnCrash(int signal) {
+  standard_error::Restore();
   const ssize_t ignored = write(STDOUT_FILENO, crashRestore.data(), crashRestoreLength);
   (void)ignored;
   tcsetattr(STDIN_FILENO, TCSANOW, &crashTermios);

@@ -6,12 +6,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "platform/locale.hpp"
+#include "platform/standard_error.hpp"
+#include "platform/terminal/deadline_sleep.hpp"
 #include "platform/terminal/game_mode.hpp"
 #include "platform/terminal/signals.hpp"
 #include "platform/terminal/terminfo.hpp"
@@ -75,6 +79,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
   auto description = DescribeTerminal(utf8);
   if (!description) return nullptr;
   terminal_signals::Install(originalTermios, description->Leave.c_str());
+  UseFineTimerSlack();
   return std::unique_ptr<TerminalDevice>(
       new TerminalDevice(std::move(speaker), utf8, std::move(*description)));
 }
@@ -96,9 +101,11 @@ void TerminalDevice::EnterGameMode() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   WriteAll(enter_);
   renderer_.Forget();
+  standard_error::Silence();
 }
 
 void TerminalDevice::LeaveGameMode() {
+  standard_error::Restore();
   WriteAll(leave_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
 }
@@ -168,6 +175,7 @@ void TerminalDevice::ServiceSignals() {
 
 KeyEvent TerminalDevice::WaitForKey() {
   delays_.Restart();
+  speaker_->Idle();
   for (;;) {
     ServiceSignals();
     if (!keys_.empty()) {
@@ -221,22 +229,11 @@ void TerminalDevice::ReadInput() {
 }
 
 void TerminalDevice::Delay(int milliseconds) {
-  // Sleeps to the chain's deadline; the wake-up pipe ends the wait at once for a signal. The
-  // last stretch is waited out awake, since a sleeping thread wakes a tenth of a millisecond
-  // or more late, and the typed-out text would show it.
-  constexpr auto awake = std::chrono::microseconds(500);
   const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
   for (;;) {
     ServiceSignals();
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return;
-    if (left <= awake) continue;
-    const auto sleep = left - awake;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(sleep);
-    const timespec wait{static_cast<time_t>(seconds.count()),
-                        static_cast<long>(std::chrono::nanoseconds(sleep - seconds).count())};
-    pollfd wake{terminal_signals::WakeFd(), POLLIN, 0};
-    if (ppoll(&wake, 1, &wait, nullptr) > 0) terminal_signals::DrainWake();
+    if (Clock::now() >= deadline) return;
+    SleepTowards(deadline);
   }
 }
 

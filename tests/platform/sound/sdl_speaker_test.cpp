@@ -46,21 +46,32 @@ std::vector<long> PlayTones(SdlSpeaker& speaker, int count) {
   return lengths;
 }
 
-TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
-  TemporaryFolder folder;
-  const auto file = folder.Path() / "sound.raw";
-  const ScopedEnvironment environment(
-      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file.string()}});
-  CaughtErrors errors(folder.Path() / "errors.txt");
-  {
-    SdlSpeaker speaker({.SampleRate = kRate, .BufferSamples = 480});
-    ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
-    PlayTones(speaker, 20);
-    speaker.Shutdown();
-    ASSERT_TRUE(speaker.WaitUntilClosed(seconds(10)));
+// A speaker playing on SDL's disk driver, with its standard error caught; Finish shuts it down
+// and reads back the bursts of sound in the driver's file.
+class DiskSpeakerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(speaker_.WaitUntilPlaying(seconds(10))); }
+
+  std::vector<Burst> Finish() {
+    speaker_.Shutdown();
+    EXPECT_TRUE(speaker_.WaitUntilClosed(seconds(10)));
+    EXPECT_EQ(errors_.Text(), "");
+    samples_ = ReadSamples(file_);
+    return BurstsIn(samples_, kRate);
   }
-  EXPECT_EQ(errors.Text(), "");
-  const auto bursts = BurstsIn(ReadSamples(file), kRate);
+
+  TemporaryFolder folder_;
+  std::filesystem::path file_ = folder_.Path() / "sound.raw";
+  ScopedEnvironment environment_{{"SDL_AUDIODRIVER", "disk"},
+                                 {"SDL_DISKAUDIOFILE", file_.string()}};
+  CaughtErrors errors_{folder_.Path() / "errors.txt"};
+  SdlSpeaker speaker_{{.SampleRate = kRate, .BufferSamples = 480}};
+  std::vector<float> samples_;  // what the device played, once finished
+};
+
+TEST_F(DiskSpeakerTest, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
+  PlayTones(speaker_, 20);
+  const auto bursts = Finish();
   ASSERT_EQ(bursts.size(), 20U);
   for (const auto& burst : bursts) {
     SCOPED_TRACE(Describe(burst));
@@ -68,28 +79,15 @@ TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
   }
 }
 
-TEST(SdlSpeaker, AQuietDeviceRestsAndTheNextToneWakesItWhole) {
+TEST_F(DiskSpeakerTest, AQuietDeviceRestsAndTheNextToneWakesItWhole) {
   // A resting device takes no buffers, so the disk driver writes nothing while it rests; the
   // file holds every burst, whole, the first after the rest too.
-  TemporaryFolder folder;
-  const auto file = folder.Path() / "sound.raw";
-  const ScopedEnvironment environment(
-      {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", file.string()}});
-  CaughtErrors errors(folder.Path() / "errors.txt");
-  std::vector<long> lengths;
-  {
-    SdlSpeaker speaker({.SampleRate = kRate, .BufferSamples = 480});
-    ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
-    lengths = PlayTones(speaker, 10);
-    ASSERT_TRUE(speaker.WaitUntilResting(seconds(10)));
-    const auto after = PlayTones(speaker, 10);
-    lengths.insert(lengths.end(), after.begin(), after.end());
-    ASSERT_TRUE(speaker.WaitUntilResting(seconds(10)));
-    speaker.Shutdown();  // from a rest
-    ASSERT_TRUE(speaker.WaitUntilClosed(seconds(10)));
-  }
-  EXPECT_EQ(errors.Text(), "");
-  const auto bursts = BurstsIn(ReadSamples(file), kRate);
+  auto lengths = PlayTones(speaker_, 10);
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  const auto after = PlayTones(speaker_, 10);
+  lengths.insert(lengths.end(), after.begin(), after.end());
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  const auto bursts = Finish();  // from a rest
   ASSERT_EQ(bursts.size(), 20U);
   // A tone sounds for as long as it was on, and its fade of 1 ms. The margin is half a buffer:
   // a burst cut by the wake-up would lose a buffer or more, while this thread may be held up
@@ -103,6 +101,34 @@ TEST(SdlSpeaker, AQuietDeviceRestsAndTheNextToneWakesItWhole) {
     EXPECT_NEAR(static_cast<double>(bursts[i].End - bursts[i].Start),
                 static_cast<double>(lengths[i] + kFade), kMargin);
   }
+}
+
+TEST_F(DiskSpeakerTest, TheDeviceRestsOnlyAfterItHasBeenQuietForAWhile) {
+  // Through the briefing's pauses of half a second the device plays on; once the rest comes,
+  // the disk driver's file stops growing.
+  PlayTones(speaker_, 1);
+  std::this_thread::sleep_for(milliseconds(300));
+  EXPECT_FALSE(speaker_.WaitUntilResting(milliseconds(0)));
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  const auto size = std::filesystem::file_size(file_);
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(std::filesystem::file_size(file_), size);
+  EXPECT_EQ(Finish().size(), 1U);
+}
+
+TEST_F(DiskSpeakerTest, WhileTheGameWaitsForAKeyTheDeviceRestsAsSoonAsItsSoundHasPlayed) {
+  PlayTones(speaker_, 3);
+  speaker_.Idle();
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  PlayTones(speaker_, 3);  // the next tones wake it whole
+  speaker_.Idle();
+  ASSERT_TRUE(speaker_.WaitUntilResting(seconds(10)));
+  const auto bursts = Finish();
+  ASSERT_EQ(bursts.size(), 6U);
+  // A few buffers of silence after the last tone, where a device left to itself plays on for
+  // more than half a second.
+  EXPECT_LT(static_cast<double>(samples_.size()) - static_cast<double>(bursts.back().End),
+            0.2 * kRate);
 }
 
 // The signals a thread of this process blocks, from the kernel's report on it.
