@@ -41,8 +41,15 @@ def _commands(*names):
     return lambda: all(shutil.which(name) for name in names)
 
 
+def _selenium_present():
+    if importlib.util.find_spec("selenium") is None:
+        # Debian's python3-selenium, when another Python runs the tests.
+        sys.path.append("/usr/lib/python3/dist-packages")
+    return importlib.util.find_spec("selenium") is not None
+
+
 def _browser_present():
-    return _commands("chromium", "chromedriver")() and importlib.util.find_spec("selenium") is not None
+    return _commands("chromium", "chromedriver")() and _selenium_present()
 
 
 TERMINAL = Need("tmux", "apt-get install tmux", "CRISIS_SKIP_TERMINAL_TESTS", _commands("tmux"))

@@ -6,31 +6,19 @@ import unittest
 
 import requirements
 from crisis_tmux import KEYPROBE, CrisisSession, require_tmux
+from dos_keys import ALT_LETTERS, EDITING_KEYS, FUNCTION_KEYS
 
 MARK = 126  # "~" follows every key, so a key that gives too few or too many bytes shows
 
-FUNCTION_KEYS = {  # plain, shift, ctrl, alt
-    **{"F%d" % n: (58 + n, 83 + n, 93 + n, 103 + n) for n in range(1, 11)},
-    "F11": (133, 135, 137, 139),
-    "F12": (134, 136, 138, 140),
-}
-EDITING_KEYS = {
-    "Home": (71, 71, 119, 151), "Up": (72, 72, 141, 152), "PPage": (73, 73, 132, 153),
-    "Left": (75, 75, 115, 155), "Right": (77, 77, 116, 157), "End": (79, 79, 117, 159),
-    "Down": (80, 80, 145, 160), "NPage": (81, 81, 118, 161), "IC": (82, 82, 146, 162),
-    "DC": (83, 83, 147, 163),
-}
-ALT_LETTERS = dict(zip("qwertyuiop", range(16, 26)))
-ALT_LETTERS.update(zip("asdfghjkl", range(30, 39)))
-ALT_LETTERS.update(zip("zxcvbnm", range(44, 51)))
-ALT_LETTERS.update({str(d): 119 + d for d in range(1, 10)})
-ALT_LETTERS["0"] = 129
+# tmux's names of the keys whose names differ from the table's.
+TMUX_NAMES = {"PgUp": "PPage", "PgDn": "NPage", "Ins": "IC", "Del": "DC"}
 
 
 def key_table():
     cases = []
     for table in (FUNCTION_KEYS, EDITING_KEYS):
-        for name, (plain, shift, ctrl, alt) in table.items():
+        for key, (plain, shift, ctrl, alt) in table.items():
+            name = TMUX_NAMES.get(key, key)
             cases += [(name, [0, plain]), ("S-" + name, [0, shift]),
                       ("C-" + name, [0, ctrl]), ("M-" + name, [0, alt])]
     cases += [("M-" + key, [0, code]) for key, code in ALT_LETTERS.items()]

@@ -18,10 +18,9 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+sys.path.insert(0, os.path.dirname(HERE))  # what the terminal's tests and the page's share
+import requirements  # noqa: E402
 PAGE_FOLDER = os.environ.get("CRISIS_WEB_FOLDER", os.path.join(ROOT, "build", "web"))
-SKIP_VARIABLE = "CRISIS_SKIP_BROWSER_TESTS"
-MISSING = ("chromium is not installed: apt-get install chromium chromium-driver python3-selenium, "
-           "or set CRISIS_SKIP_BROWSER_TESTS=1 to skip these tests")
 DEFAULT_TIMEOUT = 15.0
 PALETTE = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
@@ -50,18 +49,15 @@ def _chromium():
 
 
 def check_or_exit():
-    """Called before the tests run: exits 77 when told to skip, 1 with one line when a tool is missing."""
-    if os.environ.get(SKIP_VARIABLE) == "1":
-        print("browser tests skipped (%s=1)" % SKIP_VARIABLE)
-        sys.exit(77)
-    try:
-        _import_selenium()
-    except ImportError:
-        print(MISSING)
-        sys.exit(1)
-    if _chromium() is None or shutil.which("chromedriver") is None:
-        print(MISSING)
-        sys.exit(1)
+    """Called before the tests run: exits 77 when told to skip, 1 with one line when a tool is
+    missing or the page is not built."""
+    for need in (requirements.BROWSER,):
+        if need.opted_out():
+            print("skipped: %s=1" % need.opt_out)
+            sys.exit(requirements.SKIPPED)
+        if not need.present():
+            print(need.missing_message(), file=sys.stderr)
+            sys.exit(1)
     if not os.path.exists(os.path.join(PAGE_FOLDER, "crisis.wasm")):
         print("the page is not built: cmake --workflow --preset web (looked in %s)" % PAGE_FOLDER)
         sys.exit(1)

@@ -8,6 +8,7 @@ import unittest
 
 import crisis_page
 from crisis_page import PALETTE, PageSession, serve
+from dos_keys import ALT_LETTERS, EDITING_KEYS, FUNCTION_KEYS
 
 
 def unifont_glyph(point):
@@ -78,22 +79,10 @@ class Title(unittest.TestCase):
             self.assertIsNone(s.ended())
 
 
-FUNCTION_KEYS = {  # plain, shift, ctrl, alt
-    **{"F%d" % n: (58 + n, 83 + n, 93 + n, 103 + n) for n in range(1, 11)},
-    "F11": (133, 135, 137, 139),
-    "F12": (134, 136, 138, 140),
-}
-EDITING_KEYS = {
-    "HOME": (71, 71, 119, 151), "ARROW_UP": (72, 72, 141, 152), "PAGE_UP": (73, 73, 132, 153),
-    "ARROW_LEFT": (75, 75, 115, 155), "ARROW_RIGHT": (77, 77, 116, 157), "END": (79, 79, 117, 159),
-    "ARROW_DOWN": (80, 80, 145, 160), "PAGE_DOWN": (81, 81, 118, 161), "INSERT": (82, 82, 146, 162),
-    "DELETE": (83, 83, 147, 163),
-}
-ALT_LETTERS = dict(zip("qwertyuiop", range(16, 26)))
-ALT_LETTERS.update(zip("asdfghjkl", range(30, 39)))
-ALT_LETTERS.update(zip("zxcvbnm", range(44, 51)))
-ALT_LETTERS.update({str(d): 119 + d for d in range(1, 10)})
-ALT_LETTERS["0"] = 129
+# Selenium's names of the keys.
+SELENIUM_NAMES = {"Home": "HOME", "Up": "ARROW_UP", "PgUp": "PAGE_UP", "Left": "ARROW_LEFT",
+                  "Right": "ARROW_RIGHT", "End": "END", "Down": "ARROW_DOWN", "PgDn": "PAGE_DOWN",
+                  "Ins": "INSERT", "Del": "DELETE"}
 
 
 def key_table():
@@ -102,7 +91,7 @@ def key_table():
     groups = []
     for table in (FUNCTION_KEYS, EDITING_KEYS):
         for name, (plain, shift, ctrl, alt) in table.items():
-            key = getattr(Keys, name)
+            key = getattr(Keys, SELENIUM_NAMES.get(name, name))
             groups.append([(key, (), [0, plain]), (key, (Keys.SHIFT,), [0, shift]),
                            (key, (Keys.CONTROL,), [0, ctrl]), (key, (Keys.ALT,), [0, alt])])
     groups.append([(key, (Keys.ALT,), [0, code]) for key, code in ALT_LETTERS.items()])
