@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.hpp"
 #include "console/console.hpp"
+#include "game/game_state.hpp"
 
 enum class MonkeyPolicy {
   Random,  // any key, any line, often a wrong one
