@@ -16,7 +16,7 @@ using Result = ReadOutcome::Result;
 
 // Hands out `bytes` at most `chunk` at a time; counts what it handed out.
 ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk,
-                         std::size_t* handedOut = nullptr) {
+                         std::size_t* handedOut = nullptr, std::size_t limit = SavedDataLimit) {
   std::size_t next = 0;
   const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
     const std::size_t count = std::min({room, chunk, bytes.size() - next});
@@ -24,7 +24,7 @@ ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk,
     next += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  ReadOutcome outcome = ReadSaveFile(fill);
+  ReadOutcome outcome = ReadSaveFile(fill, limit);
   if (handedOut != nullptr) *handedOut = next;
   return outcome;
 }
@@ -257,14 +257,7 @@ TEST(ReadSaveFile, TheLimitIsOnTheTenLinesAlone) {
   const std::string tenLines = written.substr(0, written.rfind('\r') + 1);  // up to the last CR
   const std::size_t limit = tenLines.size();
   const auto readWithLimit = [&](std::string_view bytes, std::size_t chunk) {
-    std::size_t next = 0;
-    const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
-      const std::size_t count = std::min({room, chunk, bytes.size() - next});
-      std::memcpy(into, bytes.data() + next, count);
-      next += count;
-      return static_cast<std::ptrdiff_t>(count);
-    };
-    return ReadSaveFile(fill, limit);
+    return ReadInChunks(bytes, chunk, nullptr, limit);
   };
   for (const std::size_t chunk : {1U, 7U, 4096U}) {
     SCOPED_TRACE(chunk);
