@@ -93,9 +93,10 @@ class CrisisSession:
 
     def type(self, text):
         # tmux takes an argument ending in ";" for its command separator; "\\;" is a literal one.
+        # "--" ends the options, so a text starting with "-" (a random code may) is typed too.
         if text.endswith(";"):
             text = text[:-1] + "\\;"
-        self._tmux("send-keys", "-t", "0", "-l", text)
+        self._tmux("send-keys", "-t", "0", "-l", "--", text)
 
     def send_bytes(self, data):
         """Raw bytes as the terminal would pass them on, escape sequences and all."""
