@@ -6,6 +6,7 @@
 #include "campaign/run_game.hpp"
 #include "options.hpp"
 #include "platform/plain/plain_device.hpp"
+#include "platform/posix/file_store.hpp"
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   }
   Console console(*device);
   Pcg32Random random;
-  Game game(console, random);
+  PosixFileStore files;
+  Game game(console, random, files);
   RunGame(game);
 }

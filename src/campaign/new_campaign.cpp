@@ -13,8 +13,8 @@ constexpr int kToneMs = 30;
 constexpr int kPauseMs = 500;
 
 std::string AskName(Game& game, std::string_view question) {
-  game.Io.WriteText(question);
-  return CapitaliseName(game.Io.ReadLine(TextLimit));
+  game.Console.WriteText(question);
+  return CapitaliseName(game.Console.ReadLine(TextLimit));
 }
 
 void FitOutStartingShip(Game& game) {
@@ -31,7 +31,7 @@ void FitOutStartingShip(Game& game) {
 }
 
 void TellBackground(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   const auto& s = game.State;
   io.ClearScreen();
   io.SetTextColour(Colour::Yellow);
@@ -56,25 +56,25 @@ void TellBackground(Game& game) {
 }
 
 bool CodeAccepted(Game& game) {
-  game.Io.WriteLine("Enter your verification code.");
-  game.State.TypedCode = game.Io.ReadLine(TextLimit);
+  game.Console.WriteLine("Enter your verification code.");
+  game.State.TypedCode = game.Console.ReadLine(TextLimit);
   // Byte for byte: letter case and spaces count.
   return game.State.TypedCode == game.State.Code;
 }
 
 void PauseAndEndLine(Game& game) {
-  game.Io.DelayMs(kPauseMs);
-  game.Io.WriteLine();
-  game.Io.WriteLine();
+  game.Console.DelayMs(kPauseMs);
+  game.Console.WriteLine();
+  game.Console.WriteLine();
 }
 
 void TypeOutLine(Game& game, std::string_view line) {
   TypeOut(game, line);
-  game.Io.WriteLine();
+  game.Console.WriteLine();
 }
 
 void TypeOutOrders(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   io.WriteText(std::string(24, ' '));
   io.SetTextColour(Colour::LightGrey);
   TypeOut(game, "This mission is ");
@@ -104,7 +104,7 @@ void TypeOutOrders(Game& game) {
 }
 
 [[noreturn]] void AbortMission(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   TypeOut(game, "Your verification code is wrong. Mission aborted.");
   io.WriteLine();
   io.WriteLine();
@@ -119,7 +119,7 @@ void TypeOutOrders(Game& game) {
 }  // namespace
 
 void StartNewCampaign(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   auto& s = game.State;
   io.SetTextColour(Colour::LightBlue);
   s.FirstName = AskName(game, "What is your first name? ");
@@ -159,7 +159,7 @@ std::string CapitaliseName(std::string_view name) {
 }
 
 void TypeOut(Game& game, std::string_view text) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   for (const char c : text) {
     io.ToneOn(kToneHertz);
     io.WriteText(c);

@@ -13,10 +13,10 @@ namespace {
 constexpr long long kExperiencePerLevel = 150;
 
 bool WantsToLoad(Game& game) {
-  game.Io.SetTextColour(Colour::Green);
-  game.Io.WriteText("Do you wish to load a saved game? ");
-  game.State.LastKey = game.Io.GetKey();
-  game.Io.WriteLine();
+  game.Console.SetTextColour(Colour::Green);
+  game.Console.WriteText("Do you wish to load a saved game? ");
+  game.State.LastKey = game.Console.GetKey();
+  game.Console.WriteLine();
   return game.State.LastKey == 'Y' || game.State.LastKey == 'y';
 }
 
@@ -40,7 +40,7 @@ std::int16_t NextLevelThreshold(const GameState& state) {
 }
 
 void PlayTurn(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   io.ClearScreen();
   io.SetTextColour(Colour::Yellow);
   ShowStatus(game);
@@ -60,9 +60,9 @@ void RunGame(Game& game) {
   game.State.CodeRejected = false;
   game.State.QuitRequested = false;
   SeedRandomFromClock(game.Random);
-  game.Io.ClearScreen();
+  game.Console.ClearScreen();
   ShowTitle(game);
-  game.Io.ClearScreen();
+  game.Console.ClearScreen();
   StartOrResumeCampaign(game);
   CampaignLoop(game);
   EndProgram(game);
@@ -77,7 +77,7 @@ void CampaignLoop(Game& game) {
 }
 
 void LevelUp(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   auto& s = game.State;
   io.SetTextColour(Colour::Yellow);
   io.WriteLine("You have just gained a level.");
@@ -97,7 +97,7 @@ void LevelUp(Game& game) {
 }
 
 void EndProgram(Game& game) {
-  game.Io.ClearScreen();
-  game.Io.SetTextColour(Colour::White);
-  game.Io.EndRun(0);
+  game.Console.ClearScreen();
+  game.Console.SetTextColour(Colour::White);
+  game.Console.EndRun(0);
 }

@@ -178,7 +178,7 @@ void ShowTitle(Game& game) {
 }
 
 void ShowTitle(Game& game, const TitleImage& picture) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   int colour = 0;
   // The full rows are the picture; the part row under them is its caption, which is text.
   constexpr std::size_t captionStart = TitleShownCells - TitleShownCells % kColumns;

@@ -18,7 +18,7 @@ void WriteDamage(Console& io, std::string_view who, std::int16_t damage) {
 }
 
 void ShowRound(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   const auto& s = game.State;
   io.SetTextColour(kRoundColour);
   io.WriteLine();
@@ -37,7 +37,7 @@ void ShowRound(Game& game) {
 void PlayRound(Game& game) {
   ShowRound(game);
   auto& s = game.State;
-  s.LastKey = UpperCaseLetter(game.Io.GetKey());
+  s.LastKey = UpperCaseLetter(game.Console.GetKey());
   switch (s.LastKey) {
     case 'L':
       if (s.Torpedoes > 0) LaunchTorpedo(game);
@@ -56,7 +56,7 @@ void PlayRound(Game& game) {
 void ReturnFire(Game& game) {
   auto& s = game.State;
   const auto damage = Wrap16(s.EnemyWeapon + RandomBelow(game, 10) + 1);
-  WriteDamage(game.Io, "He destroys ", damage);
+  WriteDamage(game.Console, "He destroys ", damage);
   s.Shields = Wrap16(s.Shields - damage);
   if (s.Shields < 0) s.PlayerDestroyed = true;
 }
@@ -66,19 +66,19 @@ void ReturnFire(Game& game) {
 void FightBattle(Game& game) {
   auto& s = game.State;
   ShowEnemy(game);
-  game.Io.ClearScreen();
+  game.Console.ClearScreen();
   s.QuitRequested = false;
   s.PlayerDestroyed = false;
   do {
     PlayRound(game);
   } while (!FightIsOver(s));
   // Only return fire destroys the player, so this line is in its colour, right under it.
-  if (s.PlayerDestroyed) game.Io.WriteLine("Your dead bub");
+  if (s.PlayerDestroyed) game.Console.WriteLine("Your dead bub");
   if (s.EnemyDestroyed) ClaimVictory(game);
 }
 
 void ShowEnemy(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   auto& s = game.State;
   io.SetTextColour(s.RaceColour);
   io.WriteLine(s.RaceName);
@@ -102,8 +102,8 @@ void FirePhasers(Game& game) {
   auto& s = game.State;
   // 6 x Level is a 16-bit product, drawn below as an unsigned number; at level 0 it is 0.
   const auto damage = Wrap16(s.WeaponLevel + RandomBelow(game, Wrap16(6LL * s.Level)) + 1);
-  game.Io.SetTextColour(kFireColour);
-  WriteDamage(game.Io, "You destroy ", damage);
+  game.Console.SetTextColour(kFireColour);
+  WriteDamage(game.Console, "You destroy ", damage);
   s.EnemyShields = Wrap16(s.EnemyShields - damage);
   if (s.EnemyShields < 0) s.EnemyDestroyed = true;
   if (!s.EnemyDestroyed) ReturnFire(game);
@@ -112,10 +112,10 @@ void FirePhasers(Game& game) {
 void LaunchTorpedo(Game& game) {
   auto& s = game.State;
   const auto damage = Wrap16(RandomBelow(game, Wrap16(10LL * s.Level)) + 50);
-  WriteDamage(game.Io, "You destroy ", damage);  // in the round's colour
+  WriteDamage(game.Console, "You destroy ", damage);  // in the round's colour
   s.EnemyShields = Wrap16(s.EnemyShields - damage);
   s.Torpedoes = Wrap16(s.Torpedoes - 1);
-  (void)game.Io.GetKey();  // LastKey keeps the round's "L"
+  (void)game.Console.GetKey();  // LastKey keeps the round's "L"
   if (s.EnemyShields < 0) s.EnemyDestroyed = true;
 }
 

@@ -9,7 +9,7 @@ namespace {
 constexpr Colour kDialogueColour = Colour::Yellow;
 
 void WriteHail(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   io.SetTextColour(kDialogueColour);
   io.WriteText("Captian, ");
   io.SetTextColour(game.State.CaptainColour);
@@ -26,7 +26,7 @@ bool IsChoice(std::uint8_t key) {
 // Shows the menu and reads keys until one is a choice; every other key, the 0 of an extended
 // key included, shows the menu again.
 void ReadChoice(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   do {
     io.SetTextColour(kDialogueColour);
     io.WriteLine("Do you wish to");
@@ -40,7 +40,7 @@ void ReadChoice(Game& game) {
 
 // The taunt is drawn once its colour is set.
 void AnswerHail(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   io.SetTextColour(game.State.CaptainColour);
   io.WriteLine(TauntTable[RandomBelow(game, TauntTable.size())].Text);
   io.SetTextColour(kDialogueColour);
@@ -49,7 +49,7 @@ void AnswerHail(Game& game) {
 
 void FightAndPause(Game& game) {
   FightBattle(game);
-  game.State.LastKey = game.Io.GetKey();
+  game.State.LastKey = game.Console.GetKey();
 }
 
 }  // namespace

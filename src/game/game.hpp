@@ -1,16 +1,20 @@
 #pragma once
-// What every operation of the game works on: the state, the console and the random generator.
+// What every operation of the game works on: the state, the console, the random generator and
+// the store of its files.
 
-#include "game/game_state.hpp"
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "console/random.hpp"
+#include "game/file_store.hpp"
+#include "game/game_state.hpp"
 
 struct Game {
-  Game(Console& io, RandomSource& random) : Io(io), Random(random) {}
+  Game(::Console& console, RandomSource& random, FileStore& files)
+      : Console(console), Random(random), Files(files) {}
 
-  Console& Io;
+  ::Console& Console;
   RandomSource& Random;
+  FileStore& Files;
   GameState State;
 };
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -35,8 +34,8 @@ struct ByteStream {
   std::size_t Taken = 0;  // bytes taken from the start of the file
   bool Ended = false;
   bool TooLarge = false;
-  int Error = 0;
-  int Line = 1;  // counted by the CRs taken so far
+  bool Failed = false;  // a fill could not read the bytes
+  int Line = 1;         // counted by the CRs taken so far
 };
 
 // The next byte without taking it; -1 once the data have ended (end of file, byte 26, an
@@ -49,10 +48,9 @@ int Peek(ByteStream& in) {
     return -1;
   }
   if (in.Next == in.Filled) {
-    errno = 0;
     const std::ptrdiff_t count = in.Fill(in.Buffer.get(), kBufferSize);
     if (count <= 0) {
-      if (count < 0) in.Error = errno != 0 ? errno : EIO;
+      in.Failed = count < 0;
       in.Ended = true;
       return -1;
     }
@@ -232,9 +230,8 @@ ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit) {
     if (!numbersGood) break;
   }
   if (numbersGood) c.Code = ReadTextField(in, LineFeedAfter::LeftUnread);
-  if (in.Error != 0) {
+  if (in.Failed) {
     outcome.What = ReadOutcome::Result::Unreadable;
-    outcome.Error = in.Error;
   } else if (in.TooLarge) {
     outcome.What = ReadOutcome::Result::TooLarge;
   } else if (!numbersGood) {

@@ -35,13 +35,12 @@ struct SavedCampaign {
 std::string SaveFileText(const SavedCampaign& campaign);
 
 // Where the reader takes its bytes: fills at most `room` bytes at `into` and returns how many,
-// 0 at the end of the file, or -1 with errno set when the bytes cannot be read.
+// 0 at the end of the file, or -1 when the bytes cannot be read (the fill keeps the reason).
 using ByteFill = std::function<std::ptrdiff_t(char* into, std::size_t room)>;
 
 struct ReadOutcome {
   enum class Result { Loaded, Unreadable, NotANumber, TooLarge };
   Result What = Result::Loaded;
-  int Error = 0;           // errno of the failed read (Unreadable)
   int Line = 0;            // the line, counted by CR, where the broken number starts (NotANumber)
   SavedCampaign Campaign;  // complete only when Loaded
 };

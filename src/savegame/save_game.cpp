@@ -19,15 +19,15 @@ constexpr Colour kFailureColour = Colour::LightRed;
 // The name as typed, cut to eight characters, and ".OXL": code page 437 bytes, as the messages
 // show it; the console gives the file system's name for it.
 std::string AskFileName(Game& game, std::string_view prompt) {
-  game.Io.SetTextColour(kPromptColour);
-  game.Io.WriteLine(prompt);
-  return game.Io.ReadLine(kNameLimit) + ".OXL";
+  game.Console.SetTextColour(kPromptColour);
+  game.Console.WriteLine(prompt);
+  return game.Console.ReadLine(kNameLimit) + ".OXL";
 }
 
 // A failure in light red on a line of its own; the dialogue goes on below it.
 void ReportFailure(Game& game, const std::string& message) {
-  game.Io.SetTextColour(kFailureColour);
-  game.Io.WriteLine(message);
+  game.Console.SetTextColour(kFailureColour);
+  game.Console.WriteLine(message);
 }
 
 std::string LoadFailureMessage(const std::string& fileName, const LoadedFile& loaded) {
@@ -64,8 +64,8 @@ void RestoreCampaign(GameState& s, const SavedCampaign& c) {
 void SaveGame(Game& game) {
   const std::string fileName =
       AskFileName(game, "What file do you want to save the game to?[No extension]");
-  const std::string reason =
-      WriteSaveFile(game.Io.FileSystemName(fileName), SaveFileText(CampaignOf(game.State)));
+  const std::string reason = game.Files.WriteFile(game.Console.FileSystemName(fileName),
+                                                  SaveFileText(CampaignOf(game.State)));
   // A save that failed silently would let the player quit believing the campaign safe.
   if (!reason.empty()) ReportFailure(game, "The game could not be saved: " + reason);
 }
@@ -75,8 +75,8 @@ void LoadGame(Game& game) {
   const std::string fileName =
       AskFileName(game, "What is the file name of the saved game?[No extension]");
   // The device may end the run during a long read (a signal, the terminal closed).
-  const LoadedFile loaded =
-      ReadSaveFileAt(game.Io.FileSystemName(fileName), [&game] { game.Io.Poll(); });
+  const LoadedFile loaded = ReadSavedFile(game.Files, game.Console.FileSystemName(fileName),
+                                          [&game] { game.Console.Poll(); });
   if (loaded.Outcome.What != ReadOutcome::Result::Loaded) {
     // Nothing of a bad file is kept, so a new campaign after it starts clean.
     ReportFailure(game, LoadFailureMessage(fileName, loaded));
@@ -84,7 +84,7 @@ void LoadGame(Game& game) {
     return;
   }
   RestoreCampaign(game.State, loaded.Outcome.Campaign);
-  game.Io.WriteLine("Enter your verification code!");
-  game.State.TypedCode = game.Io.ReadLine(TextLimit);
+  game.Console.WriteLine("Enter your verification code!");
+  game.State.TypedCode = game.Console.ReadLine(TextLimit);
   if (game.State.TypedCode != game.State.Code) game.State.CodeRejected = true;
 }

@@ -53,7 +53,7 @@ std::int16_t TorpedoPrice(const GameState& s) {
 }
 
 void DrawFrame(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   const auto& s = game.State;
   const PriceLayout& layout = s.Level < 10 ? kNarrowLayout : kWideLayout;
   io.SetTextColour(Colour::Yellow);
@@ -95,7 +95,7 @@ void Buy(Game& game, std::uint8_t item) {
                                            : TorpedoPrice(s);
   // The score must stay above the price: paying it all is not allowed.
   if (!(price < s.Score)) {
-    game.Io.WriteLine("You do not have enough score points.");
+    game.Console.WriteLine("You do not have enough score points.");
     return;
   }
   s.Experience = Wrap16(s.Experience - price);
@@ -110,7 +110,7 @@ void Buy(Game& game, std::uint8_t item) {
 void RunShop(Game& game) {
   for (;;) {
     DrawFrame(game);
-    const std::uint8_t key = game.Io.GetKey();
+    const std::uint8_t key = game.Console.GetKey();
     if (key == 'Q' || key == 'q') return;
     if (key == '1' || key == '2' || key == '3') Buy(game, key);
   }

@@ -1,7 +1,7 @@
 #include "upkeep/status.hpp"
 
 void ShowStatus(Game& game) {
-  auto& io = game.Io;
+  auto& io = game.Console;
   const auto& s = game.State;
   io.SetTextColour(Colour::LightBlue);
   io.WriteText(s.ShipName);

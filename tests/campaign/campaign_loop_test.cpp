@@ -58,7 +58,7 @@ void ScriptThreeTurns(TestGame& game, bool withLevelPause) {
 TEST(CampaignLoop, TurnsPlayFightsGainALevelAndOpenTheShopFromLevelOne) {
   TestGame game;
   ScriptThreeTurns(game, true);
-  CampaignLoop(game.Play);
+  CampaignLoop(game.Game);
 
   const auto& s = game.State();
   EXPECT_EQ(game.Random.Asked(), (Draws{9,  9,  6,  3, 0,  15, 20,      //
@@ -82,7 +82,7 @@ TEST(CampaignLoop, TurnsPlayFightsGainALevelAndOpenTheShopFromLevelOne) {
 TEST(CampaignLoop, TheLevelGainIsWrittenUnderTheFightThatEarnedIt) {
   TestGame game;
   ScriptThreeTurns(game, false);
-  EXPECT_THROW(CampaignLoop(game.Play), KeysExhausted);  // at the level gain's pause
+  EXPECT_THROW(CampaignLoop(game.Game), KeysExhausted);  // at the level gain's pause
 
   EXPECT_EQ(
       RowsOf(game.View(), 0, 12),
@@ -115,7 +115,7 @@ TEST(CampaignLoop, ATurnEndingInAQuitOrADefeatGainsNoLevel) {
     }
     Script(game, c.Draws);
     game.Keys(c.Keys);
-    CampaignLoop(game.Play);
+    CampaignLoop(game.Game);
 
     EXPECT_EQ(s.Level, 0);
     EXPECT_EQ(s.Experience, 1000);
@@ -138,7 +138,7 @@ void DoomedCampaign(TestGame& game) {
 TEST(CampaignLoop, ADefeatEndsTheRunWithStatusZero) {
   TestGame shown;
   DoomedCampaign(shown);
-  EXPECT_THROW(CampaignLoop(shown.Play), KeysExhausted);  // at the hail's closing pause
+  EXPECT_THROW(CampaignLoop(shown.Game), KeysExhausted);  // at the hail's closing pause
   EXPECT_EQ(RowsOf(shown.View(), 8, 4),
             (Rows{"You destroy 1 deflector shields.", "He destroys 5 deflector shields.",
                   "Your dead bub", ""}));
@@ -148,8 +148,8 @@ TEST(CampaignLoop, ADefeatEndsTheRunWithStatusZero) {
   DoomedCampaign(ended);
   ended.Keys("k");
   const int status = RunToEnd([&] {
-    CampaignLoop(ended.Play);
-    EndProgram(ended.Play);
+    CampaignLoop(ended.Game);
+    EndProgram(ended.Game);
   });
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(ended.State().PlayerDestroyed);
@@ -178,7 +178,7 @@ void LevelTenCampaign(TestGame& game) {
 TEST(CampaignLoop, FromLevelTenTheEnemyKeepsThePreviousRace) {
   TestGame first;
   LevelTenCampaign(first);
-  EXPECT_THROW(CampaignLoop(first.Play), KeysExhausted);  // at the first report's pause
+  EXPECT_THROW(CampaignLoop(first.Game), KeysExhausted);  // at the first report's pause
   const int firstWeapon = LastRowReading(first.View(), "Weapon Rating 0");
   ASSERT_GE(firstWeapon, 2) << ScreenDump(first.View());
   EXPECT_EQ(RowsOf(first.View(), firstWeapon - 2, 4),
@@ -190,7 +190,7 @@ TEST(CampaignLoop, FromLevelTenTheEnemyKeepsThePreviousRace) {
   LevelTenCampaign(second);
   second.Keys("xfk");                                      // the first fight
   second.Keys("qa");                                       // the next turn
-  EXPECT_THROW(CampaignLoop(second.Play), KeysExhausted);  // at the second report's pause
+  EXPECT_THROW(CampaignLoop(second.Game), KeysExhausted);  // at the second report's pause
   const int secondWeapon = LastRowReading(second.View(), "Weapon Rating 0");
   ASSERT_GE(secondWeapon, 2) << ScreenDump(second.View());
   EXPECT_EQ(RowsOf(second.View(), secondWeapon - 2, 4),

@@ -16,7 +16,7 @@ TEST(LevelUp, ALevel0ShipOf160ExperienceReachesLevel1) {
   game.Random.Add(7);  // r1, below the old capacity
   game.Random.Add(3);  // r2, below 10
   game.Keys("x");
-  LevelUp(game.Play);
+  LevelUp(game.Game);
 
   EXPECT_EQ(game.Random.Asked(), (std::vector<std::uint16_t>{40, 10}));
   EXPECT_EQ(s.Level, 1);
@@ -41,7 +41,7 @@ TEST(LevelUp, NegativeWeaponLevelIsHalvedTowardZeroAndShieldsCanShrink) {
   game.Random.Add(999);
   game.Random.Add(9);
   game.Keys("k");
-  LevelUp(game.Play);
+  LevelUp(game.Game);
   EXPECT_EQ(s.MaxShields, 321);
   EXPECT_EQ(s.Shields, 321);
   EXPECT_EQ(s.WeaponLevel, 18);
@@ -54,7 +54,7 @@ TEST(LevelUp, ACapacityOfZeroOrBelowIsReadUnsigned) {
   game.Random.Add(65534);
   game.Random.Add(0);
   game.Keys("k");
-  LevelUp(game.Play);
+  LevelUp(game.Game);
   EXPECT_EQ(game.Random.Asked().front(), 65535);
   EXPECT_EQ(game.State().MaxShields, 81);
 }
@@ -67,7 +67,7 @@ TEST(LevelUp, NumbersWrapAtSixteenBits) {
   game.Random.Add(0);
   game.Random.Add(0);
   game.Keys("k");
-  LevelUp(game.Play);
+  LevelUp(game.Game);
   EXPECT_EQ(s.Torpedoes, -32767);
   EXPECT_EQ(s.Experience, 32536);
 }

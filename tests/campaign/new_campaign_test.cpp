@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "campaign/run_game.hpp"
+#include "platform/posix/file_store.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(StartNewCampaign, AsksTheNamesShowsTheCodeAndFitsOutTheShip) {
   for (const int draw : {0, 92, 40, 12, 14, 12, 0})
     game.Random.Add(static_cast<std::uint16_t>(draw));
   game.Keys("jOHN\r2ND FLEET\rk");
-  StartNewCampaign(game.Play);
+  StartNewCampaign(game.Game);
 
   EXPECT_EQ(game.Random.Asked(), (std::vector<std::uint16_t>{93, 93, 93, 93, 93, 13, 15}));
   EXPECT_EQ(Rows(game.View(), 0, 4),
@@ -110,7 +111,7 @@ TEST(StartNewCampaign, StartsTheShipWithinItsRanges) {
     game.Random.Add(c.WeaponDraw);
     game.Random.Add(c.ShieldDraw);
     game.Keys("A\rB\r ");
-    StartNewCampaign(game.Play);
+    StartNewCampaign(game.Game);
     EXPECT_EQ(game.State().Code, "!!!!!");
     EXPECT_EQ(game.State().WeaponLevel, c.Weapon);
     EXPECT_EQ(game.State().MaxShields, c.Shields);
@@ -137,7 +138,8 @@ TEST(StartNewCampaign, DrawsOnlyAfterBothNamesAreTyped) {
   TestDevice device;
   Console io(device);
   WatchedRandom random(device);
-  Game game(io, random);
+  PosixFileStore files;
+  Game game(io, random, files);
   device.AddKeys("Al\rMu\rk");
   StartNewCampaign(game);
   // Six keys make the two names; the pause key comes after the code is shown.
@@ -151,7 +153,8 @@ TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(20240601);
-    Game game(io, random);
+    PosixFileStore files;
+    Game game(io, random, files);
     SeedRandomFromClock(random);
     device.AddKeys(state == &first ? "Anna\rNova\rk" : "a much longer name\rx\r\r");
     StartNewCampaign(game);
@@ -170,7 +173,7 @@ TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
 TEST(GenerateCode, AppendsFiveCharactersFromTheWholeRange) {
   TestGame game;
   for (const int draw : {0, 1, 46, 91, 92}) game.Random.Add(static_cast<std::uint16_t>(draw));
-  GenerateCode(game.Play);
+  GenerateCode(game.Game);
   EXPECT_EQ(game.State().Code, "!\"O|}");
   EXPECT_EQ(game.Random.Asked(), std::vector<std::uint16_t>(5, 93));
 }
@@ -179,8 +182,8 @@ TEST(GenerateCode, AppendsFiveCharactersFromTheWholeRange) {
 
 TEST(TypeOut, ClicksTheSpeakerForEveryCharacter) {
   TestGame game;
-  game.Io.SetTextColour(Colour::Red);
-  TypeOut(game.Play, "Hi!");
+  game.Console.SetTextColour(Colour::Red);
+  TypeOut(game.Game, "Hi!");
   using K = DeviceEvent::Kind;
   const Events expected = {
       {K::ToneOn, 300, 0},   {K::Delay, 30, 0},   {K::ToneOff, 0, 30},  {K::Delay, 30, 30},
@@ -195,7 +198,7 @@ TEST(TypeOut, ClicksTheSpeakerForEveryCharacter) {
   EXPECT_EQ(game.View().CursorColumn(), 3);
   EXPECT_EQ(game.View().Colour(), 4);
 
-  TypeOut(game.Play, "");
+  TypeOut(game.Game, "");
   EXPECT_EQ(game.Device.Events().size(), expected.size());
 }
 
@@ -217,7 +220,7 @@ void PrepareBriefing(TestGame& game, const std::string& firstName, const std::st
   game.State().FirstName = firstName;
   game.State().ShipName = shipName;
   game.State().Code = code;
-  game.Io.SetTextColour(Colour::LightBlue);  // as the new campaign's questions left it
+  game.Console.SetTextColour(Colour::LightBlue);  // as the new campaign's questions left it
 }
 
 TEST(PlayBriefing, TellsTheBackgroundWithBothNames) {
@@ -239,7 +242,7 @@ TEST(PlayBriefing, TellsTheBackgroundWithBothNames) {
     SCOPED_TRACE(c.FirstName);
     TestGame game;
     PrepareBriefing(game, c.FirstName, c.ShipName, "abcde");
-    EXPECT_THROW(PlayBriefing(game.Play), KeysExhausted);  // waits for the code
+    EXPECT_THROW(PlayBriefing(game.Game), KeysExhausted);  // waits for the code
     EXPECT_EQ(Rows(game.View(), 0, 10),
               (std::vector<std::string>{
                   c.Opening[0],
@@ -265,7 +268,7 @@ TEST(PlayBriefing, TypesOutTheSecretOrdersForTheRightCode) {
   TestGame game;
   PrepareBriefing(game, "Anna", "Nova", "x!Q9}");
   game.Keys("x!Q9}\rz");
-  PlayBriefing(game.Play);  // returns: the campaign begins
+  PlayBriefing(game.Game);  // returns: the campaign begins
 
   const Screen& view = game.View();
   EXPECT_EQ(game.State().TypedCode, "x!Q9}");
@@ -313,7 +316,7 @@ TEST(PlayBriefing, TypesNothingForAnEmptyFirstNameButItsSpaces) {
   TestGame game;
   PrepareBriefing(game, "", "", "abcde");
   game.Keys("abcde\r ");
-  PlayBriefing(game.Play);
+  PlayBriefing(game.Game);
   EXPECT_EQ(RowTrimmed(game.View(), 12),
             "      your mission is very important and is a vital part of the");
   EXPECT_EQ(Count(game.Device.Events(), DeviceEvent::Kind::ToneOn), 703);
@@ -323,7 +326,7 @@ TEST(PlayBriefing, CutsTheGreetingToTheLongestText) {
   TestGame game;
   PrepareBriefing(game, std::string(255, 'n'), "S", "abcde");
   game.Keys("abcde\r ");
-  PlayBriefing(game.Play);
+  PlayBriefing(game.Game);
   EXPECT_EQ(Count(game.Device.Events(), DeviceEvent::Kind::ToneOn), 703 - 63 + 255);
 }
 
@@ -334,7 +337,7 @@ TEST(PlayBriefing, AbortsTheMissionForAWrongCode) {
     TestGame game;
     PrepareBriefing(game, "Anna", "Nova", "x!Q9}");
     game.Keys(std::string(typed) + "\r");
-    EXPECT_THROW(PlayBriefing(game.Play), KeysExhausted);  // the epilogue's pause
+    EXPECT_THROW(PlayBriefing(game.Game), KeysExhausted);  // the epilogue's pause
     const Screen& view = game.View();
     EXPECT_EQ(game.State().TypedCode, typed);
     std::string echoed = typed;
@@ -360,7 +363,7 @@ TEST(PlayBriefing, EndsTheProgramAfterTheEpilogue) {
   TestGame game;
   PrepareBriefing(game, "Anna", "Nova", "x!Q9}");
   game.Keys("nope\rk");
-  EXPECT_EQ(RunToEnd([&] { PlayBriefing(game.Play); }), 0);
+  EXPECT_EQ(RunToEnd([&] { PlayBriefing(game.Game); }), 0);
   EXPECT_EQ(game.State().LastKey, 'k');
   EXPECT_EQ(game.Device.KeysLeft(), 0U);
   for (int row = 0; row < Screen::Rows; ++row) EXPECT_EQ(RowTrimmed(game.View(), row), "") << row;
@@ -377,7 +380,8 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(kSeed);
-    Game game(io, random);
+    PosixFileStore files;
+    Game game(io, random, files);
     device.AddKeys(" n\r\r ");
     SeedRandomFromClock(random);
     StartNewCampaign(game);
@@ -386,7 +390,8 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
   TestDevice device;
   Console io(device);
   FixedSeedRandom random(kSeed);
-  Game game(io, random);
+  PosixFileStore files;
+  Game game(io, random, files);
   device.AddKeys(
       " n"
       "jOHN\r"

@@ -30,7 +30,7 @@ TEST(ShowTitle, DrawsTheShownCellsThenThePromptOnRow22) {
   TitleImage picture = LetteredPicture();
   SetCode(picture, 0, '7');
   game.Keys("k");
-  ShowTitle(game.Play, picture);
+  ShowTitle(game.Game, picture);
   const Screen& view = game.View();
   // Nothing scrolled: row 1 is still at the top.
   for (int row = 0; row < 18; ++row) {
@@ -71,9 +71,9 @@ TEST(ShowTitle, KeepsTheColourOfTheLastValidCode) {
       {1200, '2'},
   };
   for (const auto& c : codes) SetCode(picture, c.Cell, c.Code);
-  game.Io.SetTextColour(Colour::LightRed);  // what was in force before does not count
+  game.Console.SetTextColour(Colour::LightRed);  // what was in force before does not count
   game.Keys(" ");
-  ShowTitle(game.Play, picture);
+  ShowTitle(game.Game, picture);
   const Screen& view = game.View();
   EXPECT_EQ(RowColours(view, 0, 0, 21), (std::vector<int>{0, 0,  0,  0,  0,  4,  4,  4, 4, 15, 9,
                                                           9, 10, 10, 14, 11, 12, 13, 1, 1, 1}));
@@ -88,7 +88,7 @@ TEST(ShowTitle, DrawsAPictureWithoutCodesInColourZero) {
   TitleImage picture = LetteredPicture();
   for (std::size_t cell = TitleShownCells; cell < TitleCells; ++cell) SetCode(picture, cell, 158);
   game.Keys("x");
-  ShowTitle(game.Play, picture);
+  ShowTitle(game.Game, picture);
   for (int row = 0; row < 18; ++row) {
     EXPECT_EQ(RowColours(game.View(), row, 0, 80), std::vector<int>(80, 0)) << row;
   }
@@ -98,15 +98,15 @@ TEST(ShowTitle, DrawsAPictureWithoutCodesInColourZero) {
 TEST(ShowTitle, EndsItsWaitWithTheFirstByteOfAnExtendedKey) {
   TestGame game;
   game.Keys(std::string("\0H", 2));  // Up
-  ShowTitle(game.Play);
+  ShowTitle(game.Game);
   EXPECT_EQ(game.State().LastKey, 0);
-  EXPECT_EQ(game.Io.GetKey(), 'H');  // left for the load question
+  EXPECT_EQ(game.Console.GetKey(), 'H');  // left for the load question
 }
 
 TEST(TitlePicture, DrawsInColourWithThePromptInWhite) {
   TestGame game;
   game.Keys("k");
-  ShowTitle(game.Play);
+  ShowTitle(game.Game);
   const Screen& view = game.View();
   for (std::size_t cell = 0; cell < TitleShownCells; ++cell) {
     const int row = static_cast<int>(cell / 80);

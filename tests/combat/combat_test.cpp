@@ -27,9 +27,9 @@ TEST_F(CombatTest, TheEnemyReportFollowsTheHailAndKeepsItsKeyAsTyped) {
   s.RaceColour = 9;
   s.EnemyWeapon = 47;
   s.EnemyShields = -3;
-  game_.Io.WriteLine("the hail");
+  game_.Console.WriteLine("the hail");
   game_.Keys("f");
-  ShowEnemy(game_.Play);
+  ShowEnemy(game_.Game);
 
   EXPECT_EQ(RowsOf(View(), 0, 7),
             (Rows{"the hail", "Rouge Cardaisians", "Pirate Johnson of The Seeker",
@@ -58,7 +58,7 @@ TEST_F(CombatTest, EachRoundShowsBothShieldsAndTheMenuInYellow) {
     s.QuitRequested = true;
     s.PlayerDestroyed = true;
     fresh.Keys("x");  // the report's pause; the keys run out at the round's choice
-    EXPECT_THROW(FightBattle(fresh.Play), KeysExhausted);
+    EXPECT_THROW(FightBattle(fresh.Game), KeysExhausted);
 
     Rows expected{"", "Your sheilds 36", "His shields 25", "", "Do you wish to..."};
     if (torpedoes > 0) expected.push_back("[L]aunch Photons");
@@ -141,9 +141,9 @@ TEST_F(CombatTest, PhasersHitAndTheEnemyFiresBackUnlessDestroyed) {
     s.EnemyShields = c.Before.EnemyShields;
     s.EnemyWeapon = c.Before.EnemyWeapon;
     s.Shields = c.Before.Shields;
-    fresh.Io.SetTextColour(Colour::Yellow);
+    fresh.Console.SetTextColour(Colour::Yellow);
     Script(fresh, c.Values);
-    FirePhasers(fresh.Play);
+    FirePhasers(fresh.Game);
 
     EXPECT_EQ(fresh.Random.Asked(), c.Asked);
     EXPECT_EQ(RowsOf(fresh.View(), 0, 2), c.Lines);
@@ -173,9 +173,9 @@ TEST_F(CombatTest, DamageSpreadsAreSixteenBitProductsReadUnsigned) {
     s.Torpedoes = 1;
     Script(fresh, {0, 0});
     fresh.Keys("x");
-    FirePhasers(fresh.Play);  // 101 leaves 99: the enemy survives but the draw is what counts
+    FirePhasers(fresh.Game);  // 101 leaves 99: the enemy survives but the draw is what counts
     fresh.Random.Add(0);
-    LaunchTorpedo(fresh.Play);
+    LaunchTorpedo(fresh.Game);
     EXPECT_EQ(fresh.Random.Asked(), (Draws{c.PhaserSpread, 10, c.TorpedoSpread}));
   }
 }
@@ -186,10 +186,10 @@ TEST_F(CombatTest, ATorpedoHitsInTheColourInForceAndItsPauseKeyIsNotKept) {
   s.EnemyShields = 100;
   s.Torpedoes = 2;
   s.LastKey = 'L';
-  game_.Io.SetTextColour(Colour::LightBlue);
+  game_.Console.SetTextColour(Colour::LightBlue);
   Script(game_, {29});
   game_.Keys("f");
-  LaunchTorpedo(game_.Play);
+  LaunchTorpedo(game_.Game);
 
   EXPECT_EQ(game_.Random.Asked(), (Draws{30}));
   EXPECT_EQ(RowTrimmed(View(), 0), "You destroy 79 deflector shields.");
@@ -217,7 +217,7 @@ TEST_F(CombatTest, ATorpedoThatDestroysEndsTheFightAfterItsPauseWhateverTheKey) 
     fresh.Keys("x");
     fresh.Keys("l");
     fresh.Keys(pauseKey);
-    FightBattle(fresh.Play);
+    FightBattle(fresh.Game);
 
     EXPECT_EQ(fresh.Random.Asked(), (Draws{0, 15, 20}));  // the torpedo, then the victory
     EXPECT_EQ(fresh.Device.KeysLeft(), 0U);
@@ -243,7 +243,7 @@ TEST_F(CombatTest, ATorpedoThatLeavesTheEnemyAliveLeadsToTheNextRound) {
   // "l" then does nothing and the round is shown again at once.
   Script(game_, {0, 0, 0, 0});
   game_.Keys("xlflf");
-  FightBattle(game_.Play);
+  FightBattle(game_.Game);
 
   EXPECT_EQ(game_.Random.Asked(), (Draws{0, 0, 15, 20}));
   EXPECT_EQ(RowsOf(View(), 0, 25), (Rows{"",
@@ -283,7 +283,7 @@ TEST_F(CombatTest, ShieldsAtExactlyZeroFightOn) {
   // 11 leaves the enemy at 0; it fires back 5 + 9 + 1 and leaves the player at 0.
   Script(game_, {0, 9, 0, 7, 0});
   game_.Keys("xff");
-  FightBattle(game_.Play);
+  FightBattle(game_.Game);
 
   EXPECT_EQ(game_.Random.Asked(), (Draws{0, 10, 0, 15, 20}));
   EXPECT_EQ(RowsOf(View(), 9, 3), (Rows{"", "Your sheilds 0", "His shields 0"}));
@@ -301,7 +301,7 @@ TEST_F(CombatTest, ADestroyedPlayerGetsOneRedLineAndNoVictory) {
   s.QuitRequested = true;
   Script(game_, {0, 0});
   game_.Keys("xrf");  // the retreat cannot be paid for and changes nothing
-  FightBattle(game_.Play);
+  FightBattle(game_.Game);
 
   EXPECT_EQ(game_.Random.Asked(), (Draws{0, 10}));
   EXPECT_EQ(RowsOf(View(), 14, 4),
@@ -332,7 +332,7 @@ TEST_F(CombatTest, AnEnemyThatStartsBelowZeroFallsToTheFirstShotWithoutReturnFir
     s.Torpedoes = 1;
     Script(fresh, {0, 0, 0});
     fresh.Keys(c.Keys);
-    FightBattle(fresh.Play);
+    FightBattle(fresh.Game);
 
     EXPECT_EQ(fresh.Random.Asked(), (Draws{0, 15, 20}));
     EXPECT_EQ(RowTrimmed(fresh.View(), 2), "His shields -4");
@@ -352,7 +352,7 @@ TEST_F(CombatTest, AnExtendedKeyIsTwoKeysAndEveryChoiceIsKeptUpperCased) {
   // F1 (0, then ";") is two choices that do nothing; then "f" fires.
   Script(game_, {0, 0, 0});
   game_.Keys(std::string("\0R\0;f", 5));
-  FightBattle(game_.Play);
+  FightBattle(game_.Game);
 
   EXPECT_EQ(game_.Random.Asked(), (Draws{0, 15, 20}));
   EXPECT_EQ(s.Score, 100 - 50 + 1);
@@ -368,11 +368,11 @@ TEST_F(CombatTest, AnExtendedKeyIsTwoKeysAndEveryChoiceIsKeptUpperCased) {
 
 TEST_F(CombatTest, TheReportKeyIsKeptAsTypedAndARoundChoiceUpperCased) {
   game_.Keys("r");
-  EXPECT_THROW(FightBattle(game_.Play), KeysExhausted);
+  EXPECT_THROW(FightBattle(game_.Game), KeysExhausted);
   EXPECT_EQ(State().LastKey, 'r');
   game_.Keys("r");  // the next fight's report, then its first round
   game_.Keys("r");
-  EXPECT_THROW(FightBattle(game_.Play), KeysExhausted);
+  EXPECT_THROW(FightBattle(game_.Game), KeysExhausted);
   EXPECT_EQ(State().LastKey, 'R');
 }
 
@@ -405,7 +405,7 @@ TEST_F(CombatTest, AVictoryRepairsUpToTheCapacityAndPaysOneReward) {
     s.Score = c.Score;
     s.Experience = c.Experience;
     Script(fresh, {c.Base, c.Share});
-    ClaimVictory(fresh.Play);
+    ClaimVictory(fresh.Game);
 
     EXPECT_EQ(fresh.Random.Asked(), (Draws{15, 20}));
     EXPECT_EQ(s.Shields, c.After.Shields);
@@ -444,7 +444,7 @@ TEST_F(CombatTest, ARetreatPaysForFullShieldsOnlyWhenTheScoreCoversItAndTheyAreD
     s.Experience = 1000;
     s.Shields = c.Shields;
     s.MaxShields = c.MaxShields;
-    Retreat(fresh.Play);
+    Retreat(fresh.Game);
 
     EXPECT_EQ(s.Score, c.After.Score);
     EXPECT_EQ(s.Experience, c.After.Experience);

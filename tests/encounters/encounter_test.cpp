@@ -50,7 +50,7 @@ TEST(GenerateEncounter, EachLevelFromZeroToNineMeetsItsRace) {
       const int shieldDraw = highest ? race.ShieldSpread - 1 : 0;
       const int weaponDraw = highest ? race.WeaponSpread - 1 : 0;
       Script(game, {4, 2, shieldDraw, weaponDraw});
-      GenerateEncounter(game.Play);
+      GenerateEncounter(game.Game);
 
       EXPECT_EQ(game.Random.Asked(), (Draws{9, 9, static_cast<std::uint16_t>(race.ShieldSpread),
                                             static_cast<std::uint16_t>(race.WeaponSpread)}));
@@ -80,7 +80,7 @@ TEST(GenerateEncounter, CaptainAndShipComeFromTwoIndependentDraws) {
     game.State().Level = 1;
     const int shipRow = 8 - row;
     Script(game, {row, shipRow, 0, 0});
-    GenerateEncounter(game.Play);
+    GenerateEncounter(game.Game);
     EXPECT_EQ(game.State().CaptainName, captains[row]);
     EXPECT_EQ(game.State().CaptainColour, row + 1);
     EXPECT_EQ(game.State().EnemyShipName, ships[shipRow]);
@@ -94,7 +94,7 @@ TEST(GenerateEncounter, TheBorgonCaptainKeepsTheColourOfTheCaptainDraw) {
     TestGame game;
     game.State().Level = 9;
     Script(game, {captainDraw, 6, 1999, 399});
-    GenerateEncounter(game.Play);
+    GenerateEncounter(game.Game);
     EXPECT_EQ(game.State().CaptainName, "LaQuTips of Borgon");
     EXPECT_EQ(game.State().CaptainColour, captainDraw + 1);
     EXPECT_EQ(game.State().EnemyShipName, "The Mother Collection");
@@ -117,7 +117,7 @@ TEST(GenerateEncounter, OutsideLevelsZeroToNineThePreviousRaceStays) {
     s.EnemyWeapon = 301;
     s.EnemyDestroyed = true;
     Script(game, {0, 5});
-    GenerateEncounter(game.Play);
+    GenerateEncounter(game.Game);
 
     EXPECT_EQ(game.Random.Asked(), (Draws{9, 9}));
     EXPECT_EQ(s.CaptainName, "Pirate Numarg");
@@ -135,9 +135,9 @@ TEST(GenerateEncounter, OutsideLevelsZeroToNineThePreviousRaceStays) {
 TEST(GenerateEncounter, WritesNothingAndReadsNoKey) {
   TestGame game;
   game.Keys("x");
-  game.Io.SetTextColour(Colour::Yellow);
+  game.Console.SetTextColour(Colour::Yellow);
   Script(game, {1, 2, 3, 1});
-  GenerateEncounter(game.Play);
+  GenerateEncounter(game.Game);
   EXPECT_EQ(ScreenDump(game.View()), std::string(25, '\n'));
   EXPECT_EQ(game.View().CursorRow(), 0);
   EXPECT_EQ(game.View().CursorColumn(), 0);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/file_store.hpp"
 #include "support/encounter.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -47,7 +48,7 @@ TEST_F(HailTest, TheCaptainHailsAndQuitEndsTheDialogueAtOnce) {
     MeetPirateJohnsonAtShieldLevel5(fresh.State());
     fresh.Keys(key);
     fresh.Keys("z");
-    HailDialogue(fresh.Play);
+    HailDialogue(fresh.Game);
 
     Rows expected{"Captian, Pirate Johnson is hailing us!!!", ""};
     expected.insert(expected.end(), kMenu.begin(), kMenu.end());
@@ -76,7 +77,7 @@ TEST_F(HailTest, AttackFightsAtOnceWithoutATauntAndKeepsThePauseKeyAsTyped) {
     TestGame fresh;
     MeetPirateJohnsonAtShieldLevel5(fresh.State());
     fresh.Keys(key);
-    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
+    EXPECT_THROW(HailDialogue(fresh.Game), KeysExhausted);  // at the report's pause
     EXPECT_EQ(RowTrimmed(fresh.View(), 7), "Rouge Vulkans");
     EXPECT_TRUE(fresh.Random.Asked().empty());
 
@@ -85,7 +86,7 @@ TEST_F(HailTest, AttackFightsAtOnceWithoutATauntAndKeepsThePauseKeyAsTyped) {
     Script(played, {0, 0, 0});
     played.Keys(key);
     played.Keys("xfz");
-    HailDialogue(played.Play);
+    HailDialogue(played.Game);
     EXPECT_EQ(played.Random.Asked(), (Draws{0, 15, 20}));
     EXPECT_TRUE(played.State().EnemyDestroyed);
     EXPECT_FALSE(played.State().QuitRequested);
@@ -101,7 +102,7 @@ TEST_F(HailTest, OpeningFrequenciesBringsTheTauntTheWarningAndTheFight) {
     MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, {2});
     fresh.Keys(key);
-    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
+    EXPECT_THROW(HailDialogue(fresh.Game), KeysExhausted);  // at the report's pause
     EXPECT_EQ(RowsOf(fresh.View(), 7, 3),
               (Rows{"Prepare to meet your DOOM!", kWarning, "Rouge Vulkans"}));
     EXPECT_EQ(RowColours(fresh.View(), 7, 0, 26), Colours(26, 6));
@@ -112,7 +113,7 @@ TEST_F(HailTest, OpeningFrequenciesBringsTheTauntTheWarningAndTheFight) {
     Script(played, {9, 0, 0, 0});
     played.Keys(key);
     played.Keys("xfQ");
-    HailDialogue(played.Play);
+    HailDialogue(played.Game);
     EXPECT_EQ(played.Random.Asked(), (Draws{10, 0, 15, 20}));
     EXPECT_TRUE(played.State().EnemyDestroyed);
     EXPECT_FALSE(played.State().QuitRequested);
@@ -130,7 +131,7 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
     Script(fresh, {2});
     fresh.Keys(key);
     fresh.Keys("FIRST\r");
-    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);  // at the report's pause
+    EXPECT_THROW(HailDialogue(fresh.Game), KeysExhausted);  // at the report's pause
     EXPECT_EQ(RowsOf(fresh.View(), 7, 5),
               (Rows{"What file do you want to save the game to?[No extension]", "FIRST",
                     "Prepare to meet your DOOM!", kWarning, "Rouge Vulkans"}));
@@ -146,7 +147,7 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
     Script(played, {9, 0, 4, 0});
     played.Keys(key);
     played.Keys("SECOND\rxfz");
-    HailDialogue(played.Play);
+    HailDialogue(played.Game);
     EXPECT_EQ(played.Random.Asked(), (Draws{10, 0, 15, 20}));
     EXPECT_EQ(s.Score, 77 + 5);
     EXPECT_EQ(s.Shields, 40);
@@ -174,7 +175,7 @@ TEST_F(HailTest, EachTauntIsTheRowItsDrawNames) {
     MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, {draw});
     fresh.Keys("o");
-    EXPECT_THROW(HailDialogue(fresh.Play), KeysExhausted);
+    EXPECT_THROW(HailDialogue(fresh.Game), KeysExhausted);
     EXPECT_EQ(RowTrimmed(fresh.View(), 7), taunts[static_cast<std::size_t>(draw)]);
   }
 }
@@ -199,7 +200,8 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
   TestDevice device;
   Console io{device};
   ColourAtDraw random{io};
-  Game play{io, random};
+  PosixFileStore files;
+  Game play{io, random, files};
   MeetPirateJohnsonAtShieldLevel5(play.State);
   device.AddKeys("o");
   EXPECT_THROW(HailDialogue(play), KeysExhausted);
@@ -209,7 +211,7 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
 TEST_F(HailTest, AnyOtherKeyShowsTheMenuAgainUnderThePreviousOne) {
   // "x", then an arrow key as its two bytes (0 and "H"): three more menus, one hail.
   game_.Keys(std::string("x\0Hq", 4));
-  HailDialogue(game_.Play);
+  HailDialogue(game_.Game);
 
   EXPECT_EQ(RowTrimmed(game_.View(), 0), "Captian, Pirate Johnson is hailing us!!!");
   EXPECT_EQ(RowTrimmed(game_.View(), 1), "");
@@ -240,7 +242,7 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
     MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, c.Draws);
     fresh.Keys(c.Keys);
-    HailDialogue(fresh.Play);
+    HailDialogue(fresh.Game);
     EXPECT_EQ(fresh.State().QuitRequested, c.Quits);
     EXPECT_EQ(fresh.Random.ValuesLeft(), 0U);
     EXPECT_EQ(fresh.Device.KeysLeft(), 0U);
@@ -254,7 +256,7 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
 TEST_F(HailTest, AChoiceLeftInLastKeyIsNotTakenForANewOne) {
   game_.State().LastKey = 'A';
   game_.Keys("q");
-  HailDialogue(game_.Play);
+  HailDialogue(game_.Game);
   EXPECT_TRUE(game_.State().QuitRequested);
   EXPECT_TRUE(game_.Random.Asked().empty());
   EXPECT_EQ(RowsOf(game_.View(), 2, 5), kMenu);

@@ -3,7 +3,6 @@
 // being written and read again.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +15,13 @@ namespace {
 
 constexpr std::size_t kNoFailure = static_cast<std::size_t>(-1);
 
-// Hands out `bytes` at most `chunk` at a time; fails with EIO once `failAt` bytes are out. The
+// Hands out `bytes` at most `chunk` at a time; fails once `failAt` bytes are out. The
 // reader takes at most `limit` bytes.
 ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk, std::size_t failAt,
                          std::size_t limit = SavedDataLimit) {
   std::size_t next = 0;
   const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
-    if (next >= failAt) {
-      errno = EIO;
-      return -1;
-    }
+    if (next >= failAt) return -1;
     const std::size_t count = std::min({room, chunk, bytes.size() - next, failAt - next});
     std::memcpy(into, bytes.data() + next, count);
     next += count;
@@ -39,7 +35,7 @@ void Require(bool held) {
 }
 
 bool Same(const ReadOutcome& a, const ReadOutcome& b) {
-  return a.What == b.What && a.Line == b.Line && a.Error == b.Error && a.Campaign == b.Campaign;
+  return a.What == b.What && a.Line == b.Line && a.Campaign == b.Campaign;
 }
 
 bool IsGoodText(const std::string& text) {
@@ -90,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // A read that fails halfway either was not needed or makes the whole file unreadable.
   const ReadOutcome failed = ReadInChunks(bytes, 7, size / 2);
-  Require(Same(failed, whole) || (failed.What == ReadOutcome::Result::Unreadable &&
-                                  failed.Error == EIO && failed.Campaign == SavedCampaign{}));
+  Require(Same(failed, whole) ||
+          (failed.What == ReadOutcome::Result::Unreadable && failed.Campaign == SavedCampaign{}));
   return 0;
 }

@@ -2,13 +2,16 @@
 """Checks that the sources' includes run one way, down the floors of the program:
 
     console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
-            < platform (one folder a device) < src/main.cpp < tests and bench
+            < platform < src/main.cpp < tests and bench
 
-A file may include files on its own floor or below; a device's folder includes no other
-device's (what the native devices share sits in src/platform/ itself), but for the plain text
-stream, which reads a terminal's keys as the terminal does. No circle of files may
-include itself, nor a circle of folders (two folders of one floor that include each other). Every quoted include
-must name a file of the tree. With --dot, prints the folders' includes for Graphviz instead.
+A file may include files on its own floor or below. In platform/, the rooms every device shares
+(text, posix, sound) include no device, and a device's folder (terminal, plain, browser, ...)
+includes no other device's. The plain code (the console, the game and the shared text room)
+includes the C++ standard library's headers only, never a system's (<unistd.h>, <sys/stat.h>,
+<emscripten.h>), so it builds and plays the same on every system. No circle of files may include
+itself, nor a circle of folders (two folders of one floor that include each other). Every quoted
+include must name a file of the tree. With --dot, prints the folders' includes for Graphviz
+instead.
 
 usage: check_includes.py [--dot] [SOURCE_TREE]
 """
@@ -27,6 +30,12 @@ FLOORS = [
     ("tests and bench", ["tests/", "bench/"]),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
+# The rooms of platform/ that every device shares; every other folder there is a device.
+SHARED_ROOMS = {"platform/text", "platform/posix", "platform/sound"}
+# The plain code, which includes no system's headers.
+PLAIN_CODE = ["src/console/", "src/game/", "src/campaign/", "src/encounters/", "src/combat/",
+              "src/upkeep/", "src/savegame/", "src/platform/text/"]
 SOURCE = (".cpp", ".hpp", ".h")
 # Where a quoted include is looked for, after the including file's own folder.
 SEARCH = ["src", "tests"]
@@ -51,13 +60,22 @@ def folder_of(path):
     return parts[1]
 
 
-# The devices that build on another's parts: the plain stream takes the terminal's keys, its
-# raw mode and its signals.
-DEVICE_USES = {"platform/plain": {"platform/terminal"}}
-
-
 def is_device(path):
+    folder = folder_of(path)
+    return folder.startswith("platform/") and folder not in SHARED_ROOMS
+
+
+def is_platform(path):
     return folder_of(path).startswith("platform/")
+
+
+def is_plain_code(path):
+    return any(path.startswith(prefix) for prefix in PLAIN_CODE)
+
+
+def is_system_header(name):
+    """A header of the system rather than of the C++ standard library: <unistd.h>, <sys/x>."""
+    return name.endswith(".h") or "/" in name
 
 
 def sources(root):
@@ -70,10 +88,14 @@ def sources(root):
     return sorted(found)
 
 
+def read(root, path):
+    with open(os.path.join(root, path), encoding="utf-8") as file:
+        return file.read()
+
+
 def includes(root, path):
     """The tree's files that path includes, and the quoted names that name no file."""
-    with open(os.path.join(root, path), encoding="utf-8") as file:
-        names = INCLUDE.findall(file.read())
+    names = INCLUDE.findall(read(root, path))
     resolved, missing = [], []
     for name in names:
         for base in [os.path.dirname(path)] + SEARCH:
@@ -127,9 +149,13 @@ def check(root):
             if target_floor is not None and target_floor > floor:
                 problems.append("%s (%s) includes %s, a floor up (%s)"
                                 % (path, FLOORS[floor][0], target, FLOORS[target_floor][0]))
-            elif (is_device(path) and is_device(target) and folder_of(path) != folder_of(target)
-                  and folder_of(target) not in DEVICE_USES.get(folder_of(path), ())):
+            elif (is_platform(path) and is_device(target)
+                  and folder_of(path) != folder_of(target)):
                 problems.append("%s includes %s, another device's" % (path, target))
+        if is_plain_code(path):
+            problems += ["%s (plain code) includes <%s>, a system's header" % (path, name)
+                         for name in SYSTEM_INCLUDE.findall(read(root, path))
+                         if is_system_header(name)]
     circle = find_circle(files)
     if circle:
         problems.append("a circle of files: " + " -> ".join(circle))

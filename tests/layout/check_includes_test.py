@@ -23,9 +23,10 @@ GOOD = {
     "src/game/game.hpp": '#include "console/console.hpp"\n',
     "src/combat/combat.hpp": '#include "game/game.hpp"\n',
     "src/combat/combat.cpp": '#include "combat/combat.hpp"\n',
-    "src/platform/locale.hpp": "#pragma once\n",
+    "src/platform/text/key_decoder.hpp": "#pragma once\n#include <cstdint>\n",
+    "src/platform/posix/locale.hpp": '#include "platform/text/key_decoder.hpp"\n#include <locale.h>\n',
     "src/platform/terminal/terminal_device.cpp":
-        '#include "console/console.hpp"\n#include "platform/locale.hpp"\n',
+        '#include "console/console.hpp"\n#include "platform/posix/locale.hpp"\n#include <unistd.h>\n',
     "src/main.cpp": '#include "combat/combat.hpp"\n#include "platform/terminal/terminal_device.cpp"\n',
     "tests/combat/combat_test.cpp": '#include "combat/combat.hpp"\n#include <gtest/gtest.h>\n',
 }
@@ -37,9 +38,16 @@ CASES = [
      {"src/combat/combat.cpp": '#include "platform/terminal/terminal_device.cpp"\n'}, "a floor up"),
     ("the game includes a test", {"src/game/game.hpp": '#include "combat/combat_test.cpp"\n'},
      "a floor up"),
-    ("a device includes another", {"src/platform/sound/speaker.cpp":
+    ("a device includes another", {"src/platform/plain/plain_device.cpp":
                                    '#include "platform/terminal/terminal_device.cpp"\n'},
      "another device's"),
+    ("a shared room includes a device", {"src/platform/posix/signals.cpp":
+                                         '#include "platform/terminal/terminal_device.cpp"\n'},
+     "another device's"),
+    ("the game includes a system's header", {"src/combat/combat.cpp": "#include <unistd.h>\n"},
+     "a system's header"),
+    ("the text room includes a system's header",
+     {"src/platform/text/key_decoder.cpp": "#include <sys/poll.h>\n"}, "a system's header"),
     ("two files include each other", {"src/console/console.hpp": '#include "console/other.hpp"\n',
                                       "src/console/other.hpp": '#include "console/console.hpp"\n'},
      "a circle of files"),

@@ -1,16 +1,12 @@
 #include "savegame/save_file.hpp"
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/posix/file_store.hpp"
 #include "savegame/save_test_support.hpp"
 
 namespace {
@@ -24,13 +20,15 @@ std::size_t OpenFiles() {
   return count;
 }
 
-struct ReadSaveFileAtTest : InTemporaryFolder {};
+struct ReadSavedFileTest : InTemporaryFolder {
+  PosixFileStore store_;
+};
 
 struct RunEndedHere {};
 
 // The hook runs before every read, so a run that ends there (as the terminal ends it on a
 // signal) ends the read of even a huge file at once, and the file is closed.
-TEST_F(ReadSaveFileAtTest, TheHookBetweenReadsCanEndAHugeRead) {
+TEST_F(ReadSavedFileTest, TheHookBetweenReadsCanEndAHugeRead) {
   { std::ofstream sparse("huge.OXL"); }
   std::filesystem::resize_file("huge.OXL", std::uintmax_t{100} << 30);
   const std::size_t filesBefore = OpenFiles();
@@ -38,204 +36,24 @@ TEST_F(ReadSaveFileAtTest, TheHookBetweenReadsCanEndAHugeRead) {
   const auto endOnTheThirdRead = [&calls] {
     if (++calls == 3) throw RunEndedHere{};
   };
-  EXPECT_THROW(ReadSaveFileAt("huge.OXL", endOnTheThirdRead), RunEndedHere);
+  EXPECT_THROW(ReadSavedFile(store_, "huge.OXL", endOnTheThirdRead), RunEndedHere);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(OpenFiles(), filesBefore);
 }
 
-TEST_F(ReadSaveFileAtTest, TheHookRunsBeforeEveryRead) {
+TEST_F(ReadSavedFileTest, TheHookRunsBeforeEveryRead) {
   { std::ofstream sparse("huge.OXL"); }
   std::filesystem::resize_file("huge.OXL", std::uintmax_t{1} << 30);
   int calls = 0;
-  const LoadedFile loaded = ReadSaveFileAt("huge.OXL", [&calls] { ++calls; });
+  const LoadedFile loaded = ReadSavedFile(store_, "huge.OXL", [&calls] { ++calls; });
   EXPECT_EQ(loaded.Outcome.What, ReadOutcome::Result::TooLarge);
   EXPECT_GE(calls, 64) << "at least one a megabyte";
 
   WriteBytes("small.OXL", SaveFileText({"Anna", "Nova", 1, 2, 3, 4, 5, 6, 7, "C"}));
   calls = 0;
-  EXPECT_EQ(ReadSaveFileAt("small.OXL", [&calls] { ++calls; }).Outcome.What,
+  EXPECT_EQ(ReadSavedFile(store_, "small.OXL", [&calls] { ++calls; }).Outcome.What,
             ReadOutcome::Result::Loaded);
   EXPECT_EQ(calls, 1);
-}
-
-const std::string kOld = SaveFileText({"Old", "Ship", 1, 2, 3, 4, 5, 6, 7, "OLD!!"});
-const std::string kNew = SaveFileText({"New", "Ship", 9, 8, 7, 6, 5, 4, 3, "NEW!!"});
-
-struct stat StatusOf(const std::filesystem::path& path) {
-  struct stat status {};
-  EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
-  return status;
-}
-
-unsigned ModeOf(const std::filesystem::path& path) {
-  return StatusOf(path).st_mode & 07777U;
-}
-
-struct WriteSaveFileTest : InTemporaryFolder {};
-
-// The file a symbolic link names is replaced, and the link stays a link.
-TEST_F(WriteSaveFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
-  std::filesystem::create_directories("sub/deeper");
-  const struct {
-    std::string Link;
-    std::string LinkText;  // what the link holds
-    std::string Target;    // the file it names, from the test's folder
-  } cases[] = {
-      {"here.OXL", "target.OXL", "target.OXL"},
-      {"into.OXL", "sub/real.OXL", "sub/real.OXL"},
-      {"sub/up.OXL", "../upper.OXL", "upper.OXL"},
-      {"absolute.OXL", (Folder() / "sub/abs.OXL").string(), "sub/abs.OXL"},
-      {"chain.OXL", "here.OXL", "target.OXL"},  // a link to a link
-      {"sub/deeper/far.OXL", "../../sub/far.OXL", "sub/far.OXL"},
-  };
-  for (const auto& c : cases) WriteBytes(c.Target, kOld);
-  for (const auto& c : cases) std::filesystem::create_symlink(c.LinkText, c.Link);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Link);
-    WriteBytes(c.Target, kOld);
-    EXPECT_EQ(WriteSaveFile(c.Link, kNew), "");
-    EXPECT_TRUE(std::filesystem::is_symlink(c.Link));
-    EXPECT_EQ(std::filesystem::read_symlink(c.Link).string(), c.LinkText);
-    EXPECT_EQ(FileBytes(c.Target), kNew);
-  }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"absolute.OXL", "chain.OXL", "here.OXL",
-                                                 "into.OXL", "sub", "target.OXL", "upper.OXL"}));
-  EXPECT_EQ(Entries("sub"),
-            (std::vector<std::string>{"abs.OXL", "deeper", "far.OXL", "real.OXL", "up.OXL"}));
-}
-
-// A link to a file not yet there makes the file, as a plain create would; a loop is refused.
-TEST_F(WriteSaveFileTest, ADanglingLinkMakesItsFileAndALoopIsRefused) {
-  std::filesystem::create_symlink("made.OXL", "link.OXL");
-  EXPECT_EQ(WriteSaveFile("link.OXL", kNew), "");
-  EXPECT_TRUE(std::filesystem::is_symlink("link.OXL"));
-  EXPECT_EQ(FileBytes("made.OXL"), kNew);
-
-  std::filesystem::create_symlink("b.OXL", "a.OXL");
-  std::filesystem::create_symlink("a.OXL", "b.OXL");
-  EXPECT_EQ(WriteSaveFile("a.OXL", kNew), "Too many levels of symbolic links");
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"a.OXL", "b.OXL", "link.OXL", "made.OXL"}));
-}
-
-TEST_F(WriteSaveFileTest, TheNewFileKeepsTheOldOnesPermissions) {
-  for (const unsigned mode : {0600U, 0640U, 0604U, 0444U, 0755U, 0666U}) {
-    SCOPED_TRACE(mode);
-    WriteBytes("kept.OXL", kOld);
-    std::filesystem::permissions("kept.OXL", std::filesystem::perms(mode));
-    std::filesystem::create_symlink("kept.OXL", "link.OXL");
-    if (mode == 0444U && geteuid() != 0) {
-      EXPECT_EQ(WriteSaveFile("link.OXL", kNew), "Permission denied");
-    } else {
-      EXPECT_EQ(WriteSaveFile("link.OXL", kNew), "");
-      EXPECT_EQ(FileBytes("kept.OXL"), kNew);
-    }
-    EXPECT_EQ(ModeOf("kept.OXL"), mode);
-    std::filesystem::remove("link.OXL");
-    std::filesystem::remove("kept.OXL");
-  }
-  // A new file has the mode a plain create gives it.
-  const mode_t mask = umask(022);
-  EXPECT_EQ(WriteSaveFile("fresh.OXL", kNew), "");
-  umask(mask);
-  EXPECT_EQ(ModeOf("fresh.OXL"), 0644U);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"fresh.OXL"});
-}
-
-TEST_F(WriteSaveFileTest, RootKeepsTheOldFilesOwnerAndGroup) {
-  if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
-  const passwd* nobody = getpwnam("nobody");
-  ASSERT_NE(nobody, nullptr);
-  WriteBytes("theirs.OXL", kOld);
-  ASSERT_EQ(chown("theirs.OXL", nobody->pw_uid, nobody->pw_gid), 0);
-  std::filesystem::permissions("theirs.OXL", std::filesystem::perms(0640));
-  EXPECT_EQ(WriteSaveFile("theirs.OXL", kNew), "");
-  EXPECT_EQ(FileBytes("theirs.OXL"), kNew);
-  EXPECT_EQ(StatusOf("theirs.OXL").st_uid, nobody->pw_uid);
-  EXPECT_EQ(StatusOf("theirs.OXL").st_gid, nobody->pw_gid);
-  EXPECT_EQ(ModeOf("theirs.OXL"), 0640U);
-}
-
-// A file with other names is rewritten where it is, so every name shows the new save.
-TEST_F(WriteSaveFileTest, AFileWithHardLinksIsRewrittenInPlace) {
-  WriteBytes("first.OXL", kOld + std::string(500, 'z'));  // longer than the new save
-  std::filesystem::create_hard_link("first.OXL", "second.OXL");
-  const ino_t inode = StatusOf("first.OXL").st_ino;
-  EXPECT_EQ(WriteSaveFile("first.OXL", kNew), "");
-  EXPECT_EQ(FileBytes("first.OXL"), kNew);
-  EXPECT_EQ(FileBytes("second.OXL"), kNew);
-  EXPECT_EQ(StatusOf("first.OXL").st_ino, inode);
-  EXPECT_EQ(StatusOf("first.OXL").st_nlink, 2U);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"first.OXL", "second.OXL"}));
-}
-
-TEST_F(WriteSaveFileTest, WhatIsNoRegularFileIsRefused) {
-  ASSERT_EQ(mkfifo("pipe.OXL", 0600), 0);
-  std::filesystem::create_symlink("/dev/null", "null.OXL");
-  std::filesystem::create_directory("dir.OXL");
-  std::filesystem::create_symlink("dir.OXL", "dirlink.OXL");
-  const struct {
-    std::string Name;
-    std::string Reason;
-  } cases[] = {{"pipe.OXL", "Not a regular file"},
-               {"null.OXL", "Not a regular file"},
-               {"dir.OXL", "Is a directory"},
-               {"dirlink.OXL", "Is a directory"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Name);
-    EXPECT_EQ(WriteSaveFile(c.Name, kNew), c.Reason);
-  }
-  EXPECT_TRUE(std::filesystem::is_fifo("pipe.OXL"));
-  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-  EXPECT_EQ(Entries(),
-            (std::vector<std::string>{"dir.OXL", "dirlink.OXL", "null.OXL", "pipe.OXL"}));
-}
-
-using WriteSaveFileDeathTest = WriteSaveFileTest;
-
-// In a child without root's rights: saves `name` and says on stderr what came of it; exit status
-// 0 when the folder `folder` holds just `entries` and `file` holds `bytes`.
-[[noreturn]] void SaveAsPlayer(const std::string& name, const std::string& folder,
-                               const std::vector<std::string>& entries, const std::string& file,
-                               const std::string& bytes) {
-  DropRootInChild();
-  const std::string reason = WriteSaveFile(name, kNew);
-  std::fprintf(stderr, "reason: %s\n", reason.c_str());
-  std::fflush(stderr);
-  _exit(Entries(folder) == entries && FileBytes(file) == bytes ? 0 : 1);
-}
-
-// A folder where no new file can be made: a save file the player may write is rewritten in
-// place, as a plain create-or-truncate would; a new one cannot be made.
-TEST_F(WriteSaveFileDeathTest, AFolderThatTakesNoNewFileStillLetsAWritableFileBeSaved) {
-  std::filesystem::permissions(Folder(), std::filesystem::perms(0755));
-  std::filesystem::create_directory("shut");
-  WriteBytes("shut/mine.OXL", kOld);
-  if (geteuid() == 0) {
-    const passwd* nobody = getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
-    ASSERT_EQ(chown("shut/mine.OXL", nobody->pw_uid, nobody->pw_gid), 0);
-  }
-  std::filesystem::permissions("shut/mine.OXL", std::filesystem::perms(0640));
-  std::filesystem::permissions("shut", std::filesystem::perms(0555));
-  EXPECT_EXIT(SaveAsPlayer("shut/mine.OXL", "shut", {"mine.OXL"}, "shut/mine.OXL", kNew),
-              ::testing::ExitedWithCode(0), "reason: \n");
-  EXPECT_EQ(ModeOf("shut/mine.OXL"), 0640U);
-  EXPECT_EXIT(SaveAsPlayer("shut/new.OXL", "shut", {"mine.OXL"}, "shut/mine.OXL", kNew),
-              ::testing::ExitedWithCode(0), "reason: Permission denied\n");
-}
-
-// Another player's save that this player may not write, in a folder both may write: refused
-// as a plain open would refuse it, never replaced through the folder's rights.
-TEST_F(WriteSaveFileDeathTest, AFileThePlayerMayNotWriteIsRefused) {
-  std::filesystem::permissions(Folder(), std::filesystem::perms(0777));
-  WriteBytes("theirs.OXL", kOld);
-  std::filesystem::permissions("theirs.OXL", std::filesystem::perms(0444));
-  std::filesystem::create_symlink("theirs.OXL", "link.OXL");
-  for (const std::string name : {"theirs.OXL", "link.OXL"}) {
-    SCOPED_TRACE(name);
-    EXPECT_EXIT(SaveAsPlayer(name, ".", {"link.OXL", "theirs.OXL"}, "theirs.OXL", kOld),
-                ::testing::ExitedWithCode(0), "reason: Permission denied\n");
-  }
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <random>
 #include <string>
@@ -277,10 +276,7 @@ TEST(ReadSaveFile, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
   const std::string file = SaveFileText(kLevel1Campaign);
   std::size_t next = 0;
   const ByteFill fussy = [&](char* into, std::size_t room) -> std::ptrdiff_t {
-    if (room % 8 != 0) {
-      errno = EINVAL;
-      return -1;
-    }
+    if (room % 8 != 0) return -1;
     const std::size_t count = std::min(room, file.size() - next);
     std::copy_n(file.data() + next, count, into);
     next += count;
@@ -288,13 +284,8 @@ TEST(ReadSaveFile, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
   };
   EXPECT_EQ(ReadSaveFile(fussy).Campaign, kLevel1Campaign);
 
-  const ByteFill refusing = [](char*, std::size_t) -> std::ptrdiff_t {
-    errno = EINVAL;
-    return -1;
-  };
-  const ReadOutcome refused = ReadSaveFile(refusing);
-  EXPECT_EQ(refused.What, Result::Unreadable);
-  EXPECT_EQ(refused.Error, EINVAL);
+  const ByteFill refusing = [](char*, std::size_t) -> std::ptrdiff_t { return -1; };
+  EXPECT_EQ(ReadSaveFile(refusing).What, Result::Unreadable);
 }
 
 TEST(ReadSaveFile, AReadErrorMakesTheFileUnreadable) {
@@ -303,16 +294,12 @@ TEST(ReadSaveFile, AReadErrorMakesTheFileUnreadable) {
     SCOPED_TRACE(failAt);
     std::size_t next = 0;
     const ByteFill fill = [&](char* into, std::size_t) -> std::ptrdiff_t {
-      if (next == failAt) {
-        errno = EIO;
-        return -1;
-      }
+      if (next == failAt) return -1;
       into[0] = file[next++];
       return 1;
     };
     const ReadOutcome outcome = ReadSaveFile(fill);
     EXPECT_EQ(outcome.What, Result::Unreadable);
-    EXPECT_EQ(outcome.Error, EIO);
     EXPECT_EQ(outcome.Campaign, SavedCampaign{});
   }
 }

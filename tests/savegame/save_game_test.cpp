@@ -37,7 +37,7 @@ struct SaveGameTest : InTemporaryFolder {
   static void Save(TestGame& game, const SavedCampaign& campaign, std::string_view typedName) {
     RestoreCampaign(game.State(), campaign);
     game.Keys(std::string(typedName) + "\r");
-    SaveGame(game.Play);
+    SaveGame(game.Game);
     EXPECT_EQ(game.Device.KeysLeft(), 0U);
   }
 };
@@ -163,7 +163,7 @@ struct LoadGameTest : InTemporaryFolder {
   // Loads the typed name and, if asked, types the code.
   static void Load(TestGame& game, std::string_view typedName, std::string_view typedCode) {
     game.Keys(std::string(typedName) + "\r" + std::string(typedCode) + "\r");
-    LoadGame(game.Play);
+    LoadGame(game.Game);
   }
 };
 
@@ -371,11 +371,11 @@ TEST_F(LoadGameTest, ANameBeyondAsciiIsSavedAndFoundInTheLocalesEncoding) {
 TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {
   TestGame game;
   game.Keys("anna\r");
-  LoadGame(game.Play);
+  LoadGame(game.Game);
   ASSERT_TRUE(game.State().LoadFailed);
   WriteBytes("anna.OXL", kAnnaFile);
   game.Keys("anna\rQ7#kz\r");
-  LoadGame(game.Play);
+  LoadGame(game.Game);
   EXPECT_FALSE(game.State().LoadFailed);
   EXPECT_FALSE(game.State().CodeRejected);
   EXPECT_EQ(CampaignOf(game.State()), kAnna);
@@ -403,7 +403,7 @@ TEST_F(LoadGameTest, TheStartUpAsksAgainUnderTheMessage) {
   TestGame game;
   game.Keys(" y");
   game.Keys("nofile\r");
-  EXPECT_THROW(RunGame(game.Play), KeysExhausted);  // waiting at the question again
+  EXPECT_THROW(RunGame(game.Game), KeysExhausted);  // waiting at the question again
   const std::string message = "Could not open nofile.OXL: No such file or directory";
   EXPECT_EQ(RowTrimmed(game.View(), 0), "Do you wish to load a saved game?");
   EXPECT_EQ(RowTrimmed(game.View(), 1), kLoadPrompt);

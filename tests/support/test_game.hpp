@@ -5,17 +5,19 @@
 #include <vector>
 
 #include "game/game.hpp"
+#include "platform/posix/file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 
 struct TestGame {
   TestDevice Device;
-  Console Io{Device};
+  ::Console Console{Device};
   ScriptedRandom Random;
-  Game Play{Io, Random};
+  PosixFileStore Files;  // saves go to the current folder, a temporary one in tests
+  ::Game Game{Console, Random, Files};
 
-  GameState& State() { return Play.State; }
-  const Screen& View() const { return Io.View(); }
+  GameState& State() { return Game.State; }
+  const Screen& View() const { return Console.View(); }
   void Keys(std::string_view bytes) { Device.AddKeys(bytes); }
 };
 

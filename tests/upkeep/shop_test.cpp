@@ -48,7 +48,7 @@ TEST(RunShop, DrawsTheFrameForTheLevel) {
     TestGame game;
     game.State().Level = c.Level;
     game.Keys("Q");
-    RunShop(game.Play);
+    RunShop(game.Game);
     const Screen& view = game.View();
     EXPECT_EQ(ShownRow(view, 0), "┌──────────────┬───────────────┬──────────────┐");
     EXPECT_EQ(ShownRow(view, 1), "│ Phaser POWER │ Shield POWER  │ Photon Torp. │");
@@ -76,7 +76,7 @@ TEST(RunShop, KeepsTheBarsInLineAtEveryLevelBelowAHundred) {
     TestGame game;
     game.State().Level = level;
     game.Keys("q");
-    RunShop(game.Play);
+    RunShop(game.Game);
     for (int row = 0; row < 5; ++row) {
       const std::string text = RowTrimmed(game.View(), row);
       ASSERT_EQ(text.size(), 47U) << row;
@@ -92,7 +92,7 @@ TEST(RunShop, WritesTheFrameInCodePage437) {
   TestGame game;
   game.State().Level = 3;
   game.Keys("q");
-  RunShop(game.Play);
+  RunShop(game.Game);
   const std::string top = RowTrimmed(game.View(), 0);
   EXPECT_EQ(static_cast<std::uint8_t>(top[0]), 218);
   EXPECT_EQ(static_cast<std::uint8_t>(top[1]), 196);
@@ -109,7 +109,7 @@ TEST(RunShop, GrowsPastTheFrameFromLevelAHundred) {
   TestGame game;
   game.State().Level = 100;
   game.Keys("q");
-  RunShop(game.Play);
+  RunShop(game.Game);
   EXPECT_EQ(ShownRow(game.View(), 3), "│ 1000 per unit │  100 per unit  │10000 PER UNIT │");
 }
 
@@ -147,7 +147,7 @@ TEST(RunShop, SellsOneUnitWhenThePriceIsBelowTheScore) {
     s.WeaponLevel = 20;
     s.Torpedoes = 5;
     game.Keys(std::string(1, c.Key) + "q");
-    RunShop(game.Play);
+    RunShop(game.Game);
     const int paid = c.Bought ? c.Price : 0;
     EXPECT_EQ(s.Score, c.Score - paid);
     EXPECT_EQ(s.Experience, -7 - paid);
@@ -175,7 +175,7 @@ TEST(RunShop, SellsAgainOnEveryKeyUntilTheScoreWouldRunOut) {
   s.Experience = 31;
   s.WeaponLevel = 3;
   game.Keys("1111Q");
-  RunShop(game.Play);
+  RunShop(game.Game);
   EXPECT_EQ(s.WeaponLevel, 6);
   EXPECT_EQ(s.Score, 1);
   EXPECT_EQ(s.Experience, 1);
@@ -189,7 +189,7 @@ TEST(RunShop, ComparesKeysAsTyped) {
   s.Score = 1000;
   // Enter, Escape, capitals, "!" (shift-1), a space and "4" neither buy nor leave.
   game.Keys("\r\x1bX! 4WAq");
-  RunShop(game.Play);
+  RunShop(game.Game);
   EXPECT_EQ(s.Score, 1000);
   EXPECT_EQ(s.WeaponLevel, 0);
   EXPECT_EQ(s.MaxShields, 0);
@@ -203,7 +203,7 @@ TEST(RunShop, TakesAnExtendedKeyAsTwoKeys) {
     TestGame game;
     game.State().Level = 1;
     game.Keys(std::string("\0Q", 2));  // PgDn
-    RunShop(game.Play);
+    RunShop(game.Game);
     EXPECT_EQ(game.Device.KeysLeft(), 0U);
     EXPECT_EQ(game.View().CursorRow(), 12);  // the 0 redrew the frame once
   }
@@ -217,7 +217,7 @@ TEST(RunShop, TakesAnExtendedKeyAsTwoKeys) {
         std::string("\0"
                     "1q",
                     3));
-    RunShop(game.Play);
+    RunShop(game.Game);
     EXPECT_EQ(s.Score, 90);
     EXPECT_EQ(s.WeaponLevel, 1);
   }
@@ -231,7 +231,7 @@ TEST(RunShop, WrapsTheNumbersAtSixteenBits) {
   s.Experience = -32768;
   s.Torpedoes = 32767;
   game.Keys("3q");
-  RunShop(game.Play);
+  RunShop(game.Game);
   EXPECT_EQ(s.Torpedoes, -32768);
   EXPECT_EQ(s.Score, 32667);
   EXPECT_EQ(s.Experience, 32668);

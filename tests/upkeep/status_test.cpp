@@ -54,7 +54,7 @@ TEST(ShowStatus, WritesEightLinesWithTheShipsValues) {
     SCOPED_TRACE(c.Name);
     TestGame game;
     game.State() = c.Ship;
-    ShowStatus(game.Play);
+    ShowStatus(game.Game);
     for (int row = 0; row < 8; ++row) {
       EXPECT_EQ(RowTrimmed(game.View(), row), c.Rows[static_cast<std::size_t>(row)]) << row;
     }
@@ -70,8 +70,8 @@ TEST(ShowStatus, WritesEightLinesWithTheShipsValues) {
 TEST(ShowStatus, ColoursEachLineFromItsFirstCharacter) {
   TestGame game;
   game.State() = Ship("Nova", 4, 42, 50, 7, 15, -20, "a!}Z9");
-  game.Io.SetTextColour(Colour::Cyan);  // whatever was in force before
-  ShowStatus(game.Play);
+  game.Console.SetTextColour(Colour::Cyan);  // whatever was in force before
+  ShowStatus(game.Game);
   const int colours[] = {9, 14, 4, 12, 14, 14, 14, 14};
   for (int row = 0; row < 8; ++row) {
     SCOPED_TRACE(row);

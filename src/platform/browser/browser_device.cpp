@@ -1,7 +1,6 @@
 #include "platform/browser/browser_device.hpp"
 
 #include <emscripten.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,13 +28,6 @@ EM_ASYNC_JS(void, crisis_end, (int status), {
   await new Promise(() => {});
 });
 
-EM_ASYNC_JS(void, crisis_open_storage, (), {
-  FS.mkdir("/saves");
-  FS.mount(IDBFS, {}, "/saves");
-  await Module.page.openStorage(FS, (populate) => new Promise((resolve) => {
-    FS.syncfs(populate, (error) => resolve(error ? String(error) : ""));
-  }));
-});
 // clang-format on
 
 namespace {
@@ -84,9 +76,4 @@ void BrowserDevice::ToneOff() {
 void BrowserDevice::EndRun(int status) {
   crisis_end(status);
   std::abort();  // not reached: the wait above never ends
-}
-
-void OpenSavedGames() {
-  crisis_open_storage();
-  chdir("/saves");
 }

@@ -26,6 +26,3 @@ class BrowserDevice final : public ConsoleDevice {
   std::uint64_t shownVersion_ = ~std::uint64_t{0};
   DelayChain delays_;
 };
-
-// Mounts the browser's persistent storage as the working folder, where saved games go.
-void OpenSavedGames();

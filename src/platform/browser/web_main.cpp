@@ -2,12 +2,14 @@
 
 #include "campaign/run_game.hpp"
 #include "platform/browser/browser_device.hpp"
+#include "platform/browser/browser_files.hpp"
 
 int main() {
   OpenSavedGames();
   BrowserDevice device;
   Console console(device);
   Pcg32Random random;
-  Game game(console, random);
+  BrowserFileStore files;
+  Game game(console, random, files);
   RunGame(game);
 }

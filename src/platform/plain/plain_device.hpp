@@ -9,16 +9,15 @@
 #include <termios.h>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
-#include "console/speaker.hpp"
-#include "platform/plain/key_input.hpp"
-#include "platform/plain/plain_stream.hpp"
+#include "platform/posix/key_reader.hpp"
+#include "platform/sound/speaker.hpp"
+#include "platform/text/plain_stream.hpp"
 
 class PlainDevice final : public ConsoleDevice {
  public:
@@ -47,7 +46,6 @@ class PlainDevice final : public ConsoleDevice {
   void EnterGameMode();
   void LeaveGameMode();
   void ServiceSignals();
-  void ReadInput();
   void WriteOut(const std::string& bytes);
   void Restore();
   [[noreturn]] void EndOfInput();
@@ -55,11 +53,9 @@ class PlainDevice final : public ConsoleDevice {
   std::unique_ptr<Speaker> speaker_;
   bool utf8_;
   PlainStream stream_;
-  KeyInput input_;
-  std::deque<KeyEvent> keys_;
+  KeyReader keys_;
   bool keysFromTerminal_;
   termios original_{};
-  bool inputEnded_ = false;
   DelayChain delays_;
   bool restored_ = false;
 };

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "console/speaker.hpp"
+#include "platform/sound/speaker.hpp"
 
 std::unique_ptr<Speaker> OpenSpeaker();
 

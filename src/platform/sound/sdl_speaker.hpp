@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-#include "console/speaker.hpp"
+#include "platform/sound/speaker.hpp"
 
 struct SoundSettings {
   int SampleRate = 48000;

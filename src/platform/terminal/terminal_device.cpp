@@ -13,39 +13,19 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/locale.hpp"
-#include "platform/standard_error.hpp"
-#include "platform/terminal/deadline_sleep.hpp"
-#include "platform/terminal/game_mode.hpp"
-#include "platform/terminal/signals.hpp"
+#include "platform/posix/deadline_sleep.hpp"
+#include "platform/posix/locale.hpp"
+#include "platform/posix/output.hpp"
+#include "platform/posix/raw_mode.hpp"
+#include "platform/posix/signals.hpp"
+#include "platform/posix/standard_error.hpp"
 #include "platform/terminal/terminfo.hpp"
 
 namespace {
 
 termios originalTermios{};
 
-constexpr int kOutputWaitMs = 50;
 constexpr auto kLastWordsTime = std::chrono::milliseconds(100);
-
-// Writes every byte, however the terminal takes them; a terminal that is gone takes none. A
-// terminal that stopped reading must not hold the game: a signal wakes a blocked write, and
-// once a signal that ends the game has come, nothing more is written.
-bool WriteAll(const std::string& bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    if (terminal_signals::EndingPending()) return false;
-    const ssize_t count = write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
-    if (count > 0) {
-      written += static_cast<std::size_t>(count);
-    } else if (count < 0 && errno == EAGAIN) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, kOutputWaitMs);
-    } else if (count == 0 || errno != EINTR) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The last bytes of a run that a signal ends: what the terminal takes within a moment, so a
 // terminal that stopped reading gets what fits and the run still ends.
@@ -78,7 +58,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
   const bool utf8 = UseUtf8Locale();
   auto description = DescribeTerminal(utf8);
   if (!description) return nullptr;
-  terminal_signals::Install(originalTermios, description->Leave.c_str());
+  posix_signals::Install(originalTermios, description->Leave.c_str());
   UseFineTimerSlack();
   return std::unique_ptr<TerminalDevice>(
       new TerminalDevice(std::move(speaker), utf8, std::move(*description)));
@@ -88,7 +68,7 @@ TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
                                TerminalDescription description)
     : speaker_(speaker ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
       utf8_(utf8),
-      decoder_(utf8),
+      keys_(utf8, false),
       renderer_(std::move(description.Capabilities)),
       enter_(std::move(description.Enter)),
       leave_(std::move(description.Leave)) {
@@ -97,16 +77,16 @@ TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
 }
 
 void TerminalDevice::EnterGameMode() {
-  const termios mode = GameMode(originalTermios);
+  const termios mode = RawMode(originalTermios);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
-  WriteAll(enter_);
+  WriteToOutput(enter_);
   renderer_.Forget();
   standard_error::Silence();
 }
 
 void TerminalDevice::LeaveGameMode() {
   standard_error::Restore();
-  WriteAll(leave_);
+  WriteToOutput(leave_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
 }
 
@@ -140,30 +120,30 @@ void TerminalDevice::Draw() {
   if (screen_ == nullptr) return;
   drawnVersion_ = screen_->Version();
   if (TooSmall()) {
-    if (!showingTooSmall_) WriteAll(renderer_.RenderTooSmall(rows_, columns_));
+    if (!showingTooSmall_) WriteToOutput(renderer_.RenderTooSmall(rows_, columns_));
     showingTooSmall_ = true;
     return;
   }
   showingTooSmall_ = false;
-  WriteAll(renderer_.Render(*screen_, rows_, columns_));
+  WriteToOutput(renderer_.Render(*screen_, rows_, columns_));
 }
 
 void TerminalDevice::ServiceSignals() {
-  if (const int signal = terminal_signals::TakeEndingSignal(); signal != 0) EndBySignal(signal);
+  if (const int signal = posix_signals::TakeEndingSignal(); signal != 0) EndBySignal(signal);
   bool repaint = false;
   bool suspended = false;
-  if (terminal_signals::TakeStop()) {
+  if (posix_signals::TakeStop()) {
     LeaveGameMode();
-    terminal_signals::SuspendSelf();
+    posix_signals::SuspendSelf();
     suspended = true;
   }
   // Continued after our own stop (whose SIGCONT has arrived by now) or after one that was not
   // ours, where the shell may have changed the modes: the game takes the terminal back once.
-  if (terminal_signals::TakeContinue() || suspended) {
+  if (posix_signals::TakeContinue() || suspended) {
     EnterGameMode();
     repaint = true;
   }
-  if (terminal_signals::TakeResize()) repaint = true;
+  if (posix_signals::TakeResize()) repaint = true;
   if (repaint) {
     delays_.Restart();
     MeasureTerminal();
@@ -177,64 +157,26 @@ KeyEvent TerminalDevice::WaitForKey() {
   delays_.Restart();
   speaker_->Idle();
   for (;;) {
-    ServiceSignals();
-    if (!keys_.empty()) {
-      const KeyEvent key = keys_.front();
-      keys_.pop_front();
-      // While the screen cannot be shown, keys are taken from the terminal but not played.
-      if (TooSmall()) continue;
-      return key;
-    }
-    std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0},
-                                     pollfd{terminal_signals::WakeFd(), POLLIN, 0}};
-    const int timeout = decoder_.Waiting() ? KeyDecoder::SequenceWaitMs : -1;
-    const int ready = poll(watched.data(), watched.size(), timeout);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      EndOfInput();
-    }
-    if (ready == 0) {
-      std::vector<KeyEvent> keys;
-      decoder_.Timeout(keys);
-      keys_.insert(keys_.end(), keys.begin(), keys.end());
-      continue;
-    }
-    if ((watched[1].revents & POLLIN) != 0) terminal_signals::DrainWake();
-    if ((watched[0].revents & POLLIN) != 0) {
-      ReadInput();
-    } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      EndOfInput();
-    }
+    const auto key = keys_.Next([this] { ServiceSignals(); });
+    if (!key) EndOfInput();
+    // While the screen cannot be shown, keys are taken from the terminal but not played.
+    if (!TooSmall()) return *key;
   }
 }
 
 void TerminalDevice::Poll() {
   ServiceSignals();
   // A closed terminal hangs up the standing reads; keys waiting are left for the next read.
-  pollfd in{STDIN_FILENO, 0, 0};
-  if (poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) EndOfInput();
+  if (KeyReader::HungUp()) EndOfInput();
 }
 
 std::string TerminalDevice::FileSystemName(std::string_view typed) const {
   return utf8_ ? Utf8FromCp437(typed) : std::string(typed);
 }
 
-void TerminalDevice::ReadInput() {
-  std::array<std::uint8_t, 256> bytes{};
-  const ssize_t count = read(STDIN_FILENO, bytes.data(), bytes.size());
-  if (count == 0 || (count < 0 && errno != EINTR && errno != EAGAIN)) EndOfInput();
-  std::vector<KeyEvent> keys;
-  for (ssize_t i = 0; i < count; ++i) decoder_.Feed(bytes[static_cast<std::size_t>(i)], keys);
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
-}
-
 void TerminalDevice::Delay(int milliseconds) {
-  const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
-  for (;;) {
-    ServiceSignals();
-    if (Clock::now() >= deadline) return;
-    SleepTowards(deadline);
-  }
+  SleepUntil(delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds)),
+             [this] { ServiceSignals(); });
 }
 
 void TerminalDevice::Restore() {
@@ -256,11 +198,11 @@ void TerminalDevice::EndBySignal(int signal) {
   WriteBeforeEnding(leave_);
   // At once: waiting for the output to drain would wait on a terminal that may not read.
   tcsetattr(STDIN_FILENO, TCSANOW, &originalTermios);
-  terminal_signals::DieBy(signal);
+  posix_signals::DieBy(signal);
 }
 
 void TerminalDevice::EndOfInput() {
   // The terminal has gone: end as a hang-up would.
   Restore();
-  terminal_signals::DieBy(SIGHUP);
+  posix_signals::DieBy(SIGHUP);
 }

@@ -5,15 +5,14 @@
 
 #include <array>
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
-#include "console/speaker.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/posix/key_reader.hpp"
+#include "platform/sound/speaker.hpp"
 #include "platform/terminal/terminfo.hpp"
 
 class TerminalDevice final : public ConsoleDevice {
@@ -41,7 +40,6 @@ class TerminalDevice final : public ConsoleDevice {
   void EnterGameMode();
   void LeaveGameMode();
   void ServiceSignals();
-  void ReadInput();
   void MeasureTerminal();
   bool TooSmall() const;
   void Draw();
@@ -51,11 +49,10 @@ class TerminalDevice final : public ConsoleDevice {
 
   std::unique_ptr<Speaker> speaker_;
   bool utf8_;
-  KeyDecoder decoder_;
+  KeyReader keys_;
   ScreenRenderer renderer_;
   std::string enter_;
   std::string leave_;
-  std::deque<KeyEvent> keys_;
   const Screen* screen_ = nullptr;
   std::uint64_t drawnVersion_ = 0;
   bool showingTooSmall_ = false;

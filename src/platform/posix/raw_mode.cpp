@@ -1,6 +1,6 @@
-#include "platform/terminal/game_mode.hpp"
+#include "platform/posix/raw_mode.hpp"
 
-termios GameMode(const termios& original) {
+termios RawMode(const termios& original) {
   termios mode = original;
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
   mode.c_lflag &= ~static_cast<tcflag_t>(IEXTEN | ICANON | ECHO);

@@ -1,4 +1,4 @@
-#include "platform/plain/key_input.hpp"
+#include "platform/text/key_input.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/text/key_decoder.hpp"
 
 #include <array>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "platform/terminal/deadline_sleep.hpp"
+#include "platform/posix/deadline_sleep.hpp"
 
 #include <sys/prctl.h>
 
@@ -19,4 +19,13 @@ void SleepTowards(std::chrono::steady_clock::time_point deadline) {
   const timespec until{static_cast<time_t>(wake.count() / 1'000'000'000),
                        static_cast<long>(wake.count() % 1'000'000'000)};
   clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+}
+
+void SleepUntil(std::chrono::steady_clock::time_point deadline,
+                const std::function<void()>& service) {
+  for (;;) {
+    service();
+    if (std::chrono::steady_clock::now() >= deadline) return;
+    SleepTowards(deadline);
+  }
 }

@@ -1,10 +1,10 @@
 #pragma once
-// Signals for the real terminal. The handlers only note what arrived and wake the waiting
-// read through a pipe; the terminal acts on them from ordinary code.
+// Signals for the POSIX devices (the real terminal and plain text). The handlers only note what
+// arrived and wake the waiting read through a pipe; the device acts on them from ordinary code.
 
 #include <termios.h>
 
-namespace terminal_signals {
+namespace posix_signals {
 
 // Installs the handlers and remembers the terminal's settings for a crash. Call once,
 // before the terminal is put into the game's mode, so that a crash at any point gives it back.
@@ -26,4 +26,4 @@ bool TakeResize();
 // Suspends the process as Ctrl-Z would; returns when it is continued.
 void SuspendSelf();
 
-}  // namespace terminal_signals
+}  // namespace posix_signals

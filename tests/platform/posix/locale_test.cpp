@@ -1,7 +1,7 @@
 // Whether the terminal gets UTF-8: the C library's codeset where the locale is installed, the
 // environment's names where it is not.
 
-#include "platform/locale.hpp"
+#include "platform/posix/locale.hpp"
 
 #include <gtest/gtest.h>
 

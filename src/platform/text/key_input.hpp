@@ -1,14 +1,13 @@
 #pragma once
-// The keys of the plain text stream: a terminal's bytes decoded as the real terminal decodes
-// them, or the bytes of a key file (any standard input that is not a terminal). In a key file a
-// line feed, alone or after a carriage return, is one Enter, so a file from any editor plays
-// the same game.
+// The keys a text device reads: a terminal's bytes decoded to DOS keys, or the bytes of a key
+// file (any input that is not a terminal). In a key file a line feed, alone or after a carriage
+// return, is one Enter, so a file from any editor plays the same game.
 
 #include <cstdint>
 #include <vector>
 
 #include "console/key_event.hpp"
-#include "platform/terminal/key_decoder.hpp"
+#include "platform/text/key_decoder.hpp"
 
 class KeyInput {
  public:

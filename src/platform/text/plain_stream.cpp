@@ -1,4 +1,4 @@
-#include "platform/plain/plain_stream.hpp"
+#include "platform/text/plain_stream.hpp"
 
 #include <algorithm>
 

@@ -4,6 +4,7 @@
 // and costs no processor time between characters.
 
 #include <chrono>
+#include <functional>
 
 // Asks the kernel for the finest timer slack (1 ns), once, before the first delay.
 void UseFineTimerSlack();
@@ -11,3 +12,8 @@ void UseFineTimerSlack();
 // Sleeps until the deadline or at most 100 ms, whichever comes first; a signal's handler ends
 // it early. The caller looks at its signals and sleeps again until the deadline has passed.
 void SleepTowards(std::chrono::steady_clock::time_point deadline);
+
+// Sleeps until the deadline, running `service` (which acts on signals and may end the run)
+// before the first sleep and after every wake-up.
+void SleepUntil(std::chrono::steady_clock::time_point deadline,
+                const std::function<void()>& service);

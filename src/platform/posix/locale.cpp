@@ -1,4 +1,4 @@
-#include "platform/locale.hpp"
+#include "platform/posix/locale.hpp"
 
 #include <langinfo.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The PC speaker: a steady tone on and off. The real terminal plays it where a sound device
-// exists; everywhere else it is silent.
+// The PC speaker: a steady tone on and off. Every native device plays its tones through one
+// (the terminal and plain text alike); where no sound device exists it is silent.
 
 class Speaker {
  public:

@@ -1,4 +1,4 @@
-#include "platform/standard_error.hpp"
+#include "platform/posix/standard_error.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal/signals.hpp"
+#include "platform/posix/signals.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <csignal>
 #include <cstring>
 
-#include "platform/standard_error.hpp"
+#include "platform/posix/standard_error.hpp"
 
-namespace terminal_signals {
+namespace posix_signals {
 namespace {
 
 // How the game meets each signal.
@@ -226,4 +226,4 @@ void SuspendSelf() {
   Handle(SIGTSTP, OnSignal, 0);
 }
 
-}  // namespace terminal_signals
+}  // namespace posix_signals

@@ -1,4 +1,4 @@
-#include "platform/plain/plain_stream.hpp"
+#include "platform/text/plain_stream.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "campaign/title.hpp"
+#include "platform/posix/file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 #include "upkeep/shop.hpp"
@@ -46,9 +47,10 @@ class TranscriptDevice final : public ConsoleDevice {
 struct PlainFixture {
   explicit PlainFixture(bool utf8 = true) : Device(utf8) {}
   TranscriptDevice Device;
-  Console Io{Device};
+  ::Console Console{Device};
   ScriptedRandom Random;
-  Game Play{Io, Random};
+  PosixFileStore Files;
+  ::Game Game{Console, Random, Files};
 };
 
 struct StreamCase {
@@ -141,7 +143,7 @@ TEST(PlainStream, WritesWhatTheConsoleWritesInOrder) {
       SCOPED_TRACE(std::string(c.Name) + (utf8 ? " (UTF-8)" : " (ASCII)"));
       PlainFixture plain(utf8);
       plain.Device.AddKeys(c.Keys);
-      c.Write(plain.Io);
+      c.Write(plain.Console);
       EXPECT_EQ(plain.Device.Transcript(), utf8 ? c.Utf8 : c.Ascii);
     }
   }
@@ -150,7 +152,7 @@ TEST(PlainStream, WritesWhatTheConsoleWritesInOrder) {
 TEST(PlainStream, NoByteEverGoesOutAsAnEscapeOrOtherControlCode) {
   for (const bool utf8 : {true, false}) {
     PlainFixture plain(utf8);
-    for (int byte = 0; byte < 256; ++byte) plain.Io.WriteText(static_cast<char>(byte));
+    for (int byte = 0; byte < 256; ++byte) plain.Console.WriteText(static_cast<char>(byte));
     const std::string out = plain.Device.Transcript();
     for (const char c : out) {
       EXPECT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127) << static_cast<int>(c);
@@ -161,20 +163,20 @@ TEST(PlainStream, NoByteEverGoesOutAsAnEscapeOrOtherControlCode) {
 TEST(PlainStream, TheTitleGivesItsCaptionAndPromptWithoutThePicture) {
   PlainFixture plain;
   plain.Device.AddKeys("k");
-  plain.Io.ClearScreen();
-  ShowTitle(plain.Play);
+  plain.Console.ClearScreen();
+  ShowTitle(plain.Game);
   EXPECT_EQ(plain.Device.Transcript(),
             "  The Federation's last hope is a Crisis type spaceship.\n\n\n"
             "Press any key to continue\n");
   // The screen still shows the whole picture.
-  EXPECT_EQ(plain.Io.View().RowText(0).substr(0, 3), "\xc9\xcd\xcd");
+  EXPECT_EQ(plain.Console.View().RowText(0).substr(0, 3), "\xc9\xcd\xcd");
 }
 
 TEST(PlainStream, TheShopReadsAsItsWordsWithoutTheFrameRules) {
   PlainFixture plain;
-  plain.Play.State.Level = 1;
+  plain.Game.State.Level = 1;
   plain.Device.AddKeys("q");
-  RunShop(plain.Play);
+  RunShop(plain.Game);
   EXPECT_EQ(plain.Device.Transcript(),
             "\u2502 Phaser POWER \u2502 Shield POWER  \u2502 Photon Torp. \u2502\n"
             "\u2502  10 per unit \u2502   1 per unit  \u2502 100 PER UNIT \u2502\n"

@@ -1,0 +1,241 @@
+#include "platform/posix/file_store.hpp"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr int kTemporaryNameAttempts = 100;
+
+// Closes the file however the reading ends: a run may end inside it, by unwinding.
+struct FileDescriptor {
+  explicit FileDescriptor(int fd) : Fd(fd) {}
+  ~FileDescriptor() {
+    if (Fd >= 0) close(Fd);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int Fd;
+};
+
+// Creates a new file beside `path` that nothing else uses; -1 with errno set when none can be made.
+int CreateTemporaryFile(const std::string& path, mode_t mode, std::string& temporaryPath) {
+  for (int attempt = 0; attempt < kTemporaryNameAttempts; ++attempt) {
+    temporaryPath = path + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    const int fd =
+        open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// 0 when every byte was written, else errno. A file-size limit gives EFBIG here: the game
+// ignores SIGXFSZ.
+int WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (written == 0) return EIO;  // no progress: never spin
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Fills and flushes an open file; 0 or errno.
+int FillAndFlush(int fd, std::string_view bytes) {
+  int error = WriteAll(fd, bytes);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  return error;
+}
+
+// Fills, flushes and closes the file; 0 or errno.
+int FillAndClose(int fd, std::string_view bytes) {
+  int error = FillAndFlush(fd, bytes);
+  if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Makes the rename itself durable. The save is in place already, so a failure here is no
+// failure of the save.
+void FlushFolder(const std::string& path) {
+  const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+// The path of the file that `path` names once every symbolic link on its last part is
+// followed; a link names its target from the link's own folder. 0, or ELOOP.
+int FollowLinks(const std::string& path, std::string& target) {
+  constexpr int kMostLinks = 40;  // as the system's own lookup allows
+  target = path;
+  for (int link = 0; link < kMostLinks; ++link) {
+    struct stat status {};
+    if (lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
+    std::array<char, 4096> text{};
+    const ssize_t length = readlink(target.c_str(), text.data(), text.size());
+    if (length <= 0) return length < 0 ? errno : ENOENT;
+    if (static_cast<std::size_t>(length) == text.size()) return ENAMETOOLONG;
+    const std::string linkText(text.data(), static_cast<std::size_t>(length));
+    const std::size_t slash = target.rfind('/');
+    if (linkText.front() == '/' || slash == std::string::npos) {
+      target = linkText;
+    } else {
+      target.resize(slash + 1);
+      target += linkText;
+    }
+  }
+  return ELOOP;
+}
+
+// A temporary file beside `path`, filled, flushed and renamed over it; the temporary file is
+// gone whatever happens. `prepare` readies the new file first (its owner and mode); 0 or errno.
+template <typename Prepare>
+int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mode,
+                     Prepare prepare) {
+  std::string temporaryPath;
+  const int fd = CreateTemporaryFile(path, mode, temporaryPath);
+  if (fd < 0) return errno;
+  int error = prepare(fd);
+  if (error == 0) {
+    error = FillAndClose(fd, bytes);
+  } else {
+    close(fd);
+  }
+  if (error == 0 && rename(temporaryPath.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlink(temporaryPath.c_str());
+    return error;
+  }
+  FlushFolder(path);
+  return 0;
+}
+
+// What a plain create-or-truncate does, still flushed to disk; 0 or errno.
+int RewriteInPlace(int fd, std::string_view bytes) {
+  if (ftruncate(fd, 0) != 0) return errno;
+  return FillAndFlush(fd, bytes);
+}
+
+// The new file takes the old one's owner and group where the process may give them (root
+// may; a player may give a group of theirs), then its permission bits; 0 or errno.
+int TakeOverOwnerAndMode(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) != 0) {
+    const int ignored = fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+    (void)ignored;  // the player's own group, then
+  }
+  return fchmod(fd, old.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// Whether a temporary file failed for want of rights in the folder, where a rewrite in place
+// still works; any other failure (a full disk) leaves the old file alone.
+bool FolderTakesNoNewFile(int error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == ENAMETOOLONG ||
+         error == EEXIST;
+}
+
+// A save over a regular file that exists: the player must be allowed to write the file itself,
+// as a plain open checks (root may write anything); the folder's rights never replace it.
+int SaveOverExistingFile(const std::string& path, const struct stat& old, std::string_view bytes) {
+  const FileDescriptor file(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (file.Fd < 0) return errno;
+  // Its other names must show the new save too.
+  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, bytes);
+  const int error =
+      ReplaceCarefully(path, bytes, 0600, [&old](int fd) { return TakeOverOwnerAndMode(fd, old); });
+  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, bytes);
+  return error;
+}
+
+// A save to a name that holds no file yet; 0 or errno.
+int SaveNewFile(const std::string& path, std::string_view bytes) {
+  const int error = ReplaceCarefully(path, bytes, 0666, [](int) { return 0; });
+  if (!FolderTakesNoNewFile(error)) return error;
+  // There is nothing to damage: a plain create says whether the name can be made at all.
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  return FillAndClose(fd, bytes);
+}
+
+// An open file read through read(2).
+class PosixFileReading final : public FileReading {
+ public:
+  explicit PosixFileReading(int fd) : file_(fd) {}
+  std::ptrdiff_t Fill(char* into, std::size_t room) override {
+    const ssize_t count = read(file_.Fd, into, room);
+    if (count >= 0) return count;
+    if (errno == EINTR) return Interrupted;
+    error_ = errno;
+    return -1;
+  }
+  std::string Reason() const override { return SystemReason(error_); }
+
+ private:
+  FileDescriptor file_;
+  int error_ = 0;
+};
+
+}  // namespace
+
+std::string SystemReason(int error) {
+  static const locale_t plainLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+  if (plainLocale == nullptr) return "error " + std::to_string(error);
+  return strerror_l(error, plainLocale);
+}
+
+std::string PosixFileStore::WriteFile(const std::string& path, std::string_view bytes) {
+  std::string target;
+  if (const int error = FollowLinks(path, target); error != 0) return SystemReason(error);
+  struct stat old {};
+  int error = 0;
+  if (stat(target.c_str(), &old) != 0) {
+    error = errno == ENOENT ? SaveNewFile(target, bytes) : errno;
+  } else if (S_ISDIR(old.st_mode)) {
+    error = EISDIR;
+  } else if (!S_ISREG(old.st_mode)) {
+    return "Not a regular file";  // never written into a FIFO or a device, nor replaced
+  } else {
+    error = SaveOverExistingFile(target, old, bytes);
+  }
+  return error == 0 ? std::string() : SystemReason(error);
+}
+
+std::unique_ptr<FileReading> PosixFileStore::OpenFile(const std::string& path,
+                                                      std::string& reason) {
+  // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = SystemReason(errno);
+    return nullptr;
+  }
+  auto reading = std::make_unique<PosixFileReading>(fd);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    reason = SystemReason(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = SystemReason(EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "Not a regular file";
+  } else {
+    return reading;
+  }
+  return nullptr;
+}

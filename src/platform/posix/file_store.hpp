@@ -1,0 +1,26 @@
+#pragma once
+// The game's files on a POSIX file system. A save never damages the file it replaces; a read
+// never blocks on a folder, a FIFO or a device.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "game/file_store.hpp"
+
+class PosixFileStore final : public FileStore {
+ public:
+  // Writes `bytes` to a temporary file beside the file `path` names, flushes it to disk and
+  // renames it over that file, as a careful editor saves: a symbolic link is followed and stays
+  // a link; the new file keeps the old one's permission bits, and its owner and group where the
+  // process may give them. A file with other hard links, or in a folder that takes no new file,
+  // is rewritten in place, still flushed. A file the player may not write is refused, as a
+  // plain open would refuse it; a folder, a FIFO or a device is never written. No temporary
+  // file is ever left behind.
+  std::string WriteFile(const std::string& path, std::string_view bytes) override;
+  // Opens `path` for reading only and refuses anything but a regular file.
+  std::unique_ptr<FileReading> OpenFile(const std::string& path, std::string& reason) override;
+};
+
+// The system's English text for an errno value, the same in every locale.
+std::string SystemReason(int error);
