@@ -12,7 +12,7 @@
 #include <system_error>
 
 #include "campaign/run_game.hpp"
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 #include "support/monkey.hpp"
 #include "support/scripted_random.hpp"
 #include "support/temporary_folder.hpp"
@@ -65,7 +65,7 @@ void HundredThousandTurns(benchmark::State& state) {
       FixedSeedRandom random(static_cast<std::uint64_t>(2026 + campaigns));
       MonkeyDevice device(MonkeyPolicy::Steady, static_cast<std::uint64_t>(campaigns), 1LL << 40);
       Console console(device);
-      PosixFileStore files;
+      DiskFileStore files;
       Game game(console, random, files);
       device.Watch(game.State);
       device.LimitHails(static_cast<int>(kTurns - turns));

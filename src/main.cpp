@@ -6,7 +6,7 @@
 #include "campaign/run_game.hpp"
 #include "options.hpp"
 #include "platform/plain/plain_device.hpp"
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   }
   Console console(*device);
   Pcg32Random random;
-  PosixFileStore files;
+  DiskFileStore files;
   Game game(console, random, files);
   RunGame(game);
 }

@@ -1,6 +1,9 @@
 #pragma once
-// The console every dialogue goes through: nine operations over the 80x25 screen model.
-// The game never knows which device is behind it: the real terminal, a plain text stream or
+// The console every dialogue goes through: the nine operations of the game's dialogue
+// (ClearScreen, SetTextColour, WriteText, WriteLine, GetKey, ReadLine, DelayMs, ToneOn, ToneOff)
+// over the 80x25 screen model; beside them, the end of a run, the marks around a picture, and
+// what the saved games need of the device (Poll during a long read, FileSystemName). The game
+// never knows which device is behind it: the real terminal, a plain text stream, the page or
 // the test console.
 
 #include <cstdint>

@@ -4,7 +4,6 @@
 
 namespace {
 constexpr std::uint64_t kMultiplier = 6364136223846793005ULL;
-constexpr std::uint64_t kIncrement = 1442695040888963407ULL;
 }  // namespace
 
 void Pcg32Random::Seed(std::uint64_t seed) {
@@ -16,7 +15,7 @@ void Pcg32Random::Seed(std::uint64_t seed) {
 
 std::uint32_t Pcg32Random::Next() {
   const std::uint64_t old = state_;
-  state_ = old * kMultiplier + kIncrement;
+  state_ = old * kMultiplier + increment_;
   const auto xorShifted = static_cast<std::uint32_t>(((old >> 18U) ^ old) >> 27U);
   const auto rotation = static_cast<std::uint32_t>(old >> 59U);
   return (xorShifted >> rotation) | (xorShifted << ((32U - rotation) & 31U));

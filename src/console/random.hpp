@@ -13,15 +13,23 @@ class RandomSource {
   virtual std::uint16_t Below(std::uint16_t n) = 0;
 };
 
-// PCG32 (XSH RR): small, well known and the same on every standard library.
+// PCG32 (XSH RR), seeded as its reference implementation seeds it (pcg32_srandom_r): small,
+// well known and the same on every standard library and every device, so a seed replays a game.
 class Pcg32Random final : public RandomSource {
  public:
-  explicit Pcg32Random(std::uint64_t seed = 0) { Seed(seed); }
+  // The game's stream: its increment is PCG's default one, 1442695040888963407.
+  static constexpr std::uint64_t GameStream = 721347520444481703ULL;
+
+  explicit Pcg32Random(std::uint64_t seed = 0, std::uint64_t stream = GameStream)
+      : increment_((stream << 1U) | 1U) {
+    Seed(seed);
+  }
   void Seed(std::uint64_t seed) override;
   std::uint16_t Below(std::uint16_t n) override;
   std::uint32_t Next();
 
  private:
+  std::uint64_t increment_;
   std::uint64_t state_ = 0;
 };
 

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "campaign/run_game.hpp"
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -138,7 +141,7 @@ TEST(StartNewCampaign, DrawsOnlyAfterBothNamesAreTyped) {
   TestDevice device;
   Console io(device);
   WatchedRandom random(device);
-  PosixFileStore files;
+  DiskFileStore files;
   Game game(io, random, files);
   device.AddKeys("Al\rMu\rk");
   StartNewCampaign(game);
@@ -153,7 +156,7 @@ TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(20240601);
-    PosixFileStore files;
+    DiskFileStore files;
     Game game(io, random, files);
     SeedRandomFromClock(random);
     device.AddKeys(state == &first ? "Anna\rNova\rk" : "a much longer name\rx\r\r");
@@ -204,16 +207,26 @@ TEST(TypeOut, ClicksTheSpeakerForEveryCharacter) {
 
 // ---- the briefing ------------------------------------------------------------------------
 
-const std::vector<std::string> kOrders = {
-    "Federation's security. If you for some unkown reason fail. You will be",
-    "court-marshalled on the charge of conspiricy, if you live. Your mission",
-    "is to at all costs destroy the Borgons. They have invented a device which",
-    "will allow them to absorb all the energy from a target and store it in a",
-    "fusion concentrated energy cell. You will need to destroy all the enemies",
-    "in a sector, scavenge each and every one for resources. After you have",
-    "enough for another upgrade you will recieve an upgrade. When then time",
-    "comes you will face the Borgons, but you will be equipped with the anti drain",
-};
+// The briefing's screen for a first name, a ship and a code, one row a line, as the end-to-end
+// plain text test reads it.
+std::vector<std::string> BriefingRows(const std::string& firstName, const std::string& shipName,
+                                      const std::string& code) {
+  std::ifstream file(std::filesystem::path(__FILE__).parent_path() / "briefing.txt");
+  std::vector<std::string> rows;
+  for (std::string line; std::getline(file, line);) {
+    for (const auto& [mark, text] :
+         {std::pair<std::string, const std::string&>{"{FIRST}", firstName},
+          {"{SHIP}", shipName},
+          {"{CODE}", code}}) {
+      for (std::size_t at = line.find(mark); at != std::string::npos; at = line.find(mark, at)) {
+        line.replace(at, mark.size(), text);
+        at += text.size();
+      }
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
 
 void PrepareBriefing(TestGame& game, const std::string& firstName, const std::string& shipName,
                      const std::string& code) {
@@ -224,34 +237,15 @@ void PrepareBriefing(TestGame& game, const std::string& firstName, const std::st
 }
 
 TEST(PlayBriefing, TellsTheBackgroundWithBothNames) {
-  const struct {
-    const char* FirstName;
-    const char* ShipName;
-    std::vector<std::string> Opening;
-  } cases[] = {
-      {"Anna",
-       "Nova",
-       {"     Hi Anna, you have just beamed up from Rakash 4. After saving",
-        "commision you as Captain of The Nova. The Nova is a Crisis type"}},
-      {"",
-       "",
-       {"     Hi , you have just beamed up from Rakash 4. After saving",
-        "commision you as Captain of The . The  is a Crisis type"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.FirstName);
+  for (const auto& [firstName, shipName] :
+       {std::pair<std::string, std::string>{"Anna", "Nova"}, {"", ""}}) {
+    SCOPED_TRACE(firstName);
     TestGame game;
-    PrepareBriefing(game, c.FirstName, c.ShipName, "abcde");
+    PrepareBriefing(game, firstName, shipName, "abcde");
     EXPECT_THROW(PlayBriefing(game.Game), KeysExhausted);  // waits for the code
-    EXPECT_EQ(Rows(game.View(), 0, 10),
-              (std::vector<std::string>{
-                  c.Opening[0],
-                  "25420 colonists from the devestating Borgons, the Commisioner has decided to",
-                  c.Opening[1],
-                  "spaceship, the most POWERFUL spaceship ever designed. Your mission is Top",
-                  "secret, only 5 people know about it. When you beam aboard your ship, your first",
-                  "officer greets you and gives you a small viewpad containing your mission. You",
-                  "look at the viewpad.", "", "Enter your verification code.", ""}));
+    std::vector<std::string> expected = BriefingRows(firstName, shipName, "");
+    expected.resize(10);  // up to the code, not yet typed
+    EXPECT_EQ(Rows(game.View(), 0, 10), expected);
     for (const int row : {0, 1, 2, 4, 5, 6, 8}) {
       const auto length = RowTrimmed(game.View(), row).size();
       EXPECT_EQ(RowColours(game.View(), row, 0, static_cast<int>(length)), Repeated(14, length))
@@ -273,13 +267,8 @@ TEST(PlayBriefing, TypesOutTheSecretOrdersForTheRightCode) {
   const Screen& view = game.View();
   EXPECT_EQ(game.State().TypedCode, "x!Q9}");
   EXPECT_EQ(game.State().LastKey, 'z');
-  std::vector<std::string> expected = {
-      "x!Q9}", std::string(24, ' ') + "This mission is TOP SECRET!", "",
-      "     Anna your mission is very important and is a vital part of the"};
-  expected.insert(expected.end(), kOrders.begin(), kOrders.end());
-  expected.insert(expected.end(),
-                  {"unit our scientists made.", "", std::string(34, ' ') + "GOOD LUCK!!!"});
-  EXPECT_EQ(Rows(view, 9, 15), expected);
+  const std::vector<std::string> briefing = BriefingRows("Anna", "Nova", "x!Q9}");
+  EXPECT_EQ(Rows(view, 9, 15), std::vector<std::string>(briefing.begin() + 9, briefing.end()));
   EXPECT_EQ(view.CursorRow(), 23);
   EXPECT_EQ(view.CursorColumn(), 46);  // no line end after the last words
 
@@ -380,7 +369,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(kSeed);
-    PosixFileStore files;
+    DiskFileStore files;
     Game game(io, random, files);
     device.AddKeys(" n\r\r ");
     SeedRandomFromClock(random);
@@ -390,7 +379,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
   TestDevice device;
   Console io(device);
   FixedSeedRandom random(kSeed);
-  PosixFileStore files;
+  DiskFileStore files;
   Game game(io, random, files);
   device.AddKeys(
       " n"

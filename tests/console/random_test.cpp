@@ -3,8 +3,41 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
 
 namespace {
+
+// The generator follows PCG32's reference implementation: seeded with 42 on stream 54, it gives
+// the reference's published first outputs.
+TEST(Random, FollowsThePublishedPcg32Outputs) {
+  Pcg32Random reference(42, 54);
+  for (const std::uint32_t expected :
+       {0xa15c02b7U, 0x7b47f409U, 0xba1d3330U, 0x83d2f293U, 0xbfa4784bU, 0xcbed606eU}) {
+    EXPECT_EQ(reference.Next(), expected);
+  }
+}
+
+// Recordings replay a game from its seed: these outputs of the game's stream must never change.
+TEST(Random, TheGamesDrawsForASeedNeverChange) {
+  struct SeedCase {
+    std::uint64_t Seed;
+    std::array<std::uint32_t, 4> Outputs;
+    std::array<std::uint16_t, 4> Draws;  // below 65535, 93, 10 and 1000, after the outputs
+  };
+  const SeedCase cases[] = {
+      {0, {0xe823a24e, 0x7a7ecbd9, 0x89fd6c06, 0xae646aa8}, {50818, 35, 1, 737}},
+      {1, {0x54352d7f, 0x6ac20236, 0x0768dd4c, 0x75560a43}, {5304, 89, 9, 110}},
+      {2026, {0x54fac1b2, 0x368e5e11, 0x3d4f7d07, 0x99b4aa82}, {51156, 29, 3, 717}},
+      {UINT64_MAX, {0xd9313036, 0xcd4b6992, 0x7b8ec69e, 0x999dd010}, {5626, 42, 9, 399}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Seed);
+    Pcg32Random random(c.Seed);
+    for (const std::uint32_t output : c.Outputs) EXPECT_EQ(random.Next(), output);
+    const std::array<std::uint16_t, 4> limits = {65535, 93, 10, 1000};
+    for (std::size_t i = 0; i < limits.size(); ++i) EXPECT_EQ(random.Below(limits[i]), c.Draws[i]);
+  }
+}
 
 TEST(Random, BelowZeroGivesZeroAndStillAdvances) {
   Pcg32Random a(7);

@@ -52,7 +52,8 @@ class Groups(unittest.TestCase):
         self.assertEqual(ci[:len(test)], test)
         web = packages("--web")
         self.assertEqual(web[len(build):],
-                         ["emscripten", "unifont", "chromium", "chromium-driver", "python3-selenium"])
+                         ["emscripten", "esbuild", "node-acorn", "unifont", "chromium", "chromium-driver",
+                          "python3-selenium"])
 
     def test_the_readme_lists_the_same_packages(self):
         with open(os.path.join(ROOT, "README.md")) as file:

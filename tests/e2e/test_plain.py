@@ -27,33 +27,15 @@ NUMBER = r"(-?\d+)"
 BOX_DRAWING = re.compile("[\u2500-\u257f]")
 
 
+# The briefing's screen, as the game's own tests read it, for a first name, a ship and a code.
+with open(os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                       "campaign", "briefing.txt")) as _briefing:
+    BRIEFING = _briefing.read().splitlines()
+
+
 def briefing(first, ship, code):
-    return [
-        "     Hi %s, you have just beamed up from Rakash 4. After saving" % first,
-        "25420 colonists from the devestating Borgons, the Commisioner has decided to",
-        "commision you as Captain of The %s. The %s is a Crisis type" % (ship, ship),
-        "spaceship, the most POWERFUL spaceship ever designed. Your mission is Top",
-        "secret, only 5 people know about it. When you beam aboard your ship, your first",
-        "officer greets you and gives you a small viewpad containing your mission. You",
-        "look at the viewpad.",
-        "",
-        "Enter your verification code.",
-        code,
-        " " * 24 + "This mission is TOP SECRET!",
-        "",
-        "     %s your mission is very important and is a vital part of the" % first,
-        "Federation's security. If you for some unkown reason fail. You will be",
-        "court-marshalled on the charge of conspiricy, if you live. Your mission",
-        "is to at all costs destroy the Borgons. They have invented a device which",
-        "will allow them to absorb all the energy from a target and store it in a",
-        "fusion concentrated energy cell. You will need to destroy all the enemies",
-        "in a sector, scavenge each and every one for resources. After you have",
-        "enough for another upgrade you will recieve an upgrade. When then time",
-        "comes you will face the Borgons, but you will be equipped with the anti drain",
-        "unit our scientists made.",
-        "",
-        " " * 34 + "GOOD LUCK!!!",
-    ]
+    return [line.replace("{FIRST}", first).replace("{SHIP}", ship).replace("{CODE}", code)
+            for line in BRIEFING]
 
 
 def status(ship, level, shields, weapon, torpedoes, score, code):

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 #include "support/encounter.hpp"
 #include "support/temporary_folder.hpp"
 
@@ -200,7 +200,7 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
   TestDevice device;
   Console io{device};
   ColourAtDraw random{io};
-  PosixFileStore files;
+  DiskFileStore files;
   Game play{io, random, files};
   MeetPirateJohnsonAtShieldLevel5(play.State);
   device.AddKeys("o");

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 #include "savegame/save_test_support.hpp"
 
 namespace {
@@ -21,7 +21,7 @@ std::size_t OpenFiles() {
 }
 
 struct ReadSavedFileTest : InTemporaryFolder {
-  PosixFileStore store_;
+  DiskFileStore store_;
 };
 
 struct RunEndedHere {};

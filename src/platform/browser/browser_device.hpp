@@ -1,7 +1,7 @@
 #pragma once
 // The web page: the screen model drawn on a canvas, keys from the page's keyboard events and
 // typed text, the tone through Web Audio, and every wait handed back to the page's event loop
-// (Asyncify), so nothing spins while the game waits. The page's own script (page.js) does the
+// (Asyncify), so nothing spins while the game waits. The page's own script (page/) does the
 // drawing and the keys; this side hands it the cells and waits on it.
 
 #include <array>

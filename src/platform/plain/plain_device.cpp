@@ -33,14 +33,14 @@ PlainDevice::PlainDevice(std::unique_ptr<Speaker> speaker, bool utf8, const term
       keys_(utf8, terminal == nullptr),
       keysFromTerminal_(terminal != nullptr) {
   if (terminal != nullptr) original_ = *terminal;
-  EnterGameMode();
+  TakeTerminal();
 }
 
 PlainDevice::~PlainDevice() {
   Restore();
 }
 
-void PlainDevice::EnterGameMode() {
+void PlainDevice::TakeTerminal() {
   // The sound's libraries must not write into the stream a screen reader is reading.
   standard_error::Silence();
   if (!keysFromTerminal_) return;
@@ -48,7 +48,7 @@ void PlainDevice::EnterGameMode() {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
 }
 
-void PlainDevice::LeaveGameMode() {
+void PlainDevice::GiveTerminalBack() {
   if (keysFromTerminal_) tcsetattr(STDIN_FILENO, TCSADRAIN, &original_);
   standard_error::Restore();
 }
@@ -67,13 +67,13 @@ void PlainDevice::ServiceSignals() {
     posix_signals::DieBy(signal);
   }
   if (posix_signals::TakeStop()) {
-    LeaveGameMode();
+    GiveTerminalBack();
     posix_signals::SuspendSelf();
-    EnterGameMode();
+    TakeTerminal();
     delays_.Restart();
   }
   // Continued after a stop that was not ours: the shell may have changed the modes.
-  if (posix_signals::TakeContinue()) EnterGameMode();
+  if (posix_signals::TakeContinue()) TakeTerminal();
   (void)posix_signals::TakeResize();  // a stream has no size
 }
 
@@ -100,7 +100,7 @@ void PlainDevice::Restore() {
   if (restored_) return;
   restored_ = true;
   speaker_->Shutdown();
-  LeaveGameMode();
+  GiveTerminalBack();
 }
 
 void PlainDevice::EndRun(int status) {

@@ -43,8 +43,8 @@ class PlainDevice final : public ConsoleDevice {
   using Clock = std::chrono::steady_clock;
 
   PlainDevice(std::unique_ptr<Speaker> speaker, bool utf8, const termios* terminal);
-  void EnterGameMode();
-  void LeaveGameMode();
+  void TakeTerminal();
+  void GiveTerminalBack();
   void ServiceSignals();
   void WriteOut(const std::string& bytes);
   void Restore();

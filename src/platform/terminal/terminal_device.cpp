@@ -72,11 +72,11 @@ TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
       renderer_(std::move(description.Capabilities)),
       enter_(std::move(description.Enter)),
       leave_(std::move(description.Leave)) {
-  EnterGameMode();
+  TakeTerminal();
   MeasureTerminal();
 }
 
-void TerminalDevice::EnterGameMode() {
+void TerminalDevice::TakeTerminal() {
   const termios mode = RawMode(originalTermios);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
   WriteToOutput(enter_);
@@ -84,7 +84,7 @@ void TerminalDevice::EnterGameMode() {
   standard_error::Silence();
 }
 
-void TerminalDevice::LeaveGameMode() {
+void TerminalDevice::GiveTerminalBack() {
   standard_error::Restore();
   WriteToOutput(leave_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
@@ -133,14 +133,14 @@ void TerminalDevice::ServiceSignals() {
   bool repaint = false;
   bool suspended = false;
   if (posix_signals::TakeStop()) {
-    LeaveGameMode();
+    GiveTerminalBack();
     posix_signals::SuspendSelf();
     suspended = true;
   }
   // Continued after our own stop (whose SIGCONT has arrived by now) or after one that was not
   // ours, where the shell may have changed the modes: the game takes the terminal back once.
   if (posix_signals::TakeContinue() || suspended) {
-    EnterGameMode();
+    TakeTerminal();
     repaint = true;
   }
   if (posix_signals::TakeResize()) repaint = true;
@@ -183,7 +183,7 @@ void TerminalDevice::Restore() {
   if (restored_) return;
   restored_ = true;
   speaker_->Shutdown();
-  LeaveGameMode();
+  GiveTerminalBack();
 }
 
 void TerminalDevice::EndRun(int status) {

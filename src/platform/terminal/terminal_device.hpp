@@ -37,8 +37,8 @@ class TerminalDevice final : public ConsoleDevice {
   using Clock = std::chrono::steady_clock;
 
   TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8, TerminalDescription description);
-  void EnterGameMode();
-  void LeaveGameMode();
+  void TakeTerminal();
+  void GiveTerminalBack();
   void ServiceSignals();
   void MeasureTerminal();
   bool TooSmall() const;

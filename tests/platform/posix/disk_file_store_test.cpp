@@ -1,4 +1,4 @@
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@ namespace {
 
 // The store's careful writer, as a save calls it.
 std::string WriteSaveFile(const std::string& path, std::string_view bytes) {
-  PosixFileStore store;
+  DiskFileStore store;
   return store.WriteFile(path, bytes);
 }
 

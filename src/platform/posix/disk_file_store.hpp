@@ -8,7 +8,7 @@
 
 #include "game/file_store.hpp"
 
-class PosixFileStore final : public FileStore {
+class DiskFileStore final : public FileStore {
  public:
   // Writes `bytes` to a temporary file beside the file `path` names, flushes it to disk and
   // renames it over that file, as a careful editor saves: a symbolic link is followed and stays

@@ -1,4 +1,4 @@
-#include "platform/posix/file_store.hpp"
+#include "platform/posix/disk_file_store.hpp"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -201,7 +201,7 @@ std::string SystemReason(int error) {
   return strerror_l(error, plainLocale);
 }
 
-std::string PosixFileStore::WriteFile(const std::string& path, std::string_view bytes) {
+std::string DiskFileStore::WriteFile(const std::string& path, std::string_view bytes) {
   std::string target;
   if (const int error = FollowLinks(path, target); error != 0) return SystemReason(error);
   struct stat old {};
@@ -218,8 +218,7 @@ std::string PosixFileStore::WriteFile(const std::string& path, std::string_view 
   return error == 0 ? std::string() : SystemReason(error);
 }
 
-std::unique_ptr<FileReading> PosixFileStore::OpenFile(const std::string& path,
-                                                      std::string& reason) {
+std::unique_ptr<FileReading> DiskFileStore::OpenFile(const std::string& path, std::string& reason) {
   // O_NONBLOCK: opening a FIFO without a writer, or a device, must not wait.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {

@@ -1,0 +1,128 @@
+// The page around the game: the canvas screen, the keyboard, the tone, the saved games, the end
+// of a run and the next one. Bundled by the build into the script that also holds the compiled
+// game's loader; this starts the page once that loader is defined.
+
+import { byteOf } from "./codepage.js";
+import { EXTENDED, bytesOfText, keyOf } from "./keys.js";
+import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
+import { openFiles, openSaves, savedGames } from "./saves.js";
+import { openScreen, screenText } from "./screen.js";
+import { startAudio } from "./sound.js";
+import { readKeys } from "./waiting.js";
+
+const MODIFIERS = ["Shift", "Control", "Alt", "Meta"];
+let input;
+
+// For scripts and tests: the screen, how the run ended, the saved games, the keys read.
+window.crisis = {
+  screen: screenText,
+  get ended() { return runEnded(); },
+  files() { return savedGames().map((entry) => entry.name); },
+  keys: readKeys,
+};
+
+function typeText(text) {
+  for (const byte of bytesOfText(text, byteOf)) press(byte);
+}
+
+function onKeyDown(event) {
+  if (event.isComposing || event.keyCode === 229 || event.metaKey) return;
+  if (runEnded() !== null && !MODIFIERS.includes(event.key)) {
+    event.preventDefault();
+    startRun();
+    return;
+  }
+  const key = keyOf(event);
+  if (key === undefined) {
+    if ([...event.key].length !== 1) return;  // a modifier, a dead key or an unnamed key
+    event.preventDefault();
+    typeText(event.key);
+  } else if (key !== null) {
+    event.preventDefault();
+    press(key);
+  }
+}
+
+// Text from a phone's keyboard or an input method arrives in the hidden text field.
+function onBeforeInput(event) {
+  if (event.inputType === "insertText" && event.data) typeText(event.data);
+  else if (event.inputType === "insertLineBreak" || event.inputType === "insertParagraph") press(13);
+  else if (event.inputType === "deleteContentBackward") press(8);
+  else return;
+  event.preventDefault();
+}
+
+// An input method's text counts as typed as it grows (a phone's keyboard composes whole
+// words, and a menu wants its one letter now); letters it takes back are Backspaces.
+let composed = "";
+
+function followComposition(text) {
+  if (text.startsWith(composed)) {
+    typeText(text.slice(composed.length));
+  } else if (composed.startsWith(text)) {
+    for (let n = [...composed].length - [...text].length; n > 0; --n) press(8);
+  }
+  composed = text;
+}
+
+function onCompositionEnd(event) {
+  followComposition(event.data || "");
+  composed = "";
+  setTimeout(() => { input.value = ""; }, 0);
+}
+
+function onPaste(event) {
+  event.preventDefault();
+  typeText(event.clipboardData ? event.clipboardData.getData("text") : "");
+}
+
+function pressButton(event) {
+  event.preventDefault();
+  const key = event.currentTarget.dataset.key;
+  press(key.startsWith("x") ? EXTENDED + Number(key.slice(1)) : Number(key));
+  input.focus();
+}
+
+async function openAndFocus(files) {
+  await openFiles(files);
+  input.focus();
+}
+
+function start() {
+  openScreen(document.getElementById("screen"), document.getElementById("cursor"));
+  openSaves(document.getElementById("saves"), document.getElementById("storage"));
+  input = document.getElementById("typing");
+
+  document.addEventListener("keydown", onKeyDown);
+  input.addEventListener("beforeinput", onBeforeInput);
+  input.addEventListener("compositionupdate", (event) => followComposition(event.data || ""));
+  input.addEventListener("compositionend", onCompositionEnd);
+  input.addEventListener("paste", onPaste);
+  document.getElementById("console").addEventListener("pointerdown", (event) => {
+    startAudio();
+    if (runEnded() !== null) {
+      event.preventDefault();
+      startRun();
+    }
+    input.focus();
+  });
+  document.querySelectorAll("#buttons button").forEach((button) =>
+    button.addEventListener("pointerdown", pressButton));
+  document.getElementById("open").addEventListener("change", (event) => {
+    openAndFocus([...event.target.files]);
+    event.target.value = "";
+  });
+  document.addEventListener("dragover", (event) => event.preventDefault());
+  document.addEventListener("drop", (event) => {
+    event.preventDefault();
+    if (event.dataTransfer && event.dataTransfer.files.length) openAndFocus([...event.dataTransfer.files]);
+  });
+  window.addEventListener("error", (event) => fail(event.message || event.error));
+  window.addEventListener("unhandledrejection", (event) =>
+    fail(event.reason && (event.reason.message || event.reason)));
+
+  input.focus();
+  openRuns(document.getElementById("message"), document.getElementById("reason"));
+}
+
+start();

@@ -1,0 +1,89 @@
+// Runs of the game: each a fresh instance of the compiled module (createCrisis, from the
+// Emscripten build), which calls the page through Module.page. A run that ends leaves its last
+// screen with a line under it; the next key or click starts a new one.
+
+import { show, stopBlink } from "./screen.js";
+import { startAudio, tone } from "./sound.js";
+import { flushSaves, openStorage } from "./saves.js";
+import { deliver, newKeys, nextKey, waitUntil } from "./waiting.js";
+
+const GAME_OVER = "The game is over. Press a key or click to play again.";
+
+let run = null;   // the current run: {ended}
+let wasm = null;  // the compiled module, instantiated afresh for every run
+let message, reasonLine;
+
+// Takes the page's lines for the end of a run, compiles the game and starts the first run.
+export function openRuns(messageElement, reasonElement) {
+  message = messageElement;
+  reasonLine = reasonElement;
+  wasm = compileGame();
+  startRun();
+}
+
+// The status the run ended with, or null while it goes on.
+export function runEnded() {
+  return run ? run.ended : null;
+}
+
+// A key for the game; after the end of a run, the start of the next.
+export function press(key) {
+  if (!run) return;
+  if (run.ended !== null) {
+    startRun();
+    return;
+  }
+  startAudio();
+  deliver(key);
+}
+
+function end(status, reason) {
+  if (!run || run.ended !== null) return;
+  run.ended = status;
+  tone(0);
+  stopBlink();
+  reasonLine.textContent = reason ? "The game stopped: " + reason : "";
+  message.textContent = GAME_OVER;
+  flushSaves();
+}
+
+// Ends the run for a reason of the page's (the module failed, a script error).
+export function fail(reason) {
+  if (run && run.ended === null) end(1, String(reason).replace(/\s+/g, " ").slice(0, 160));
+}
+
+export function startRun() {
+  run = { ended: null };
+  const owner = run;
+  newKeys();
+  message.textContent = "";
+  reasonLine.textContent = "";
+  const page = {
+    show: (cells, row, column) => { if (run === owner) show(cells, row, column); },
+    nextKey: () => (run === owner ? nextKey() : new Promise(() => {})),
+    waitUntil,
+    tone: (hertz) => { if (run === owner) tone(hertz); },
+    end: (status) => { if (run === owner) end(status); },
+    openStorage,
+  };
+  createCrisis({
+    page,
+    instantiateWasm(imports, receive) {
+      wasm.then((module) => WebAssembly.instantiate(module, imports))
+        .then((instance) => receive(instance), (error) => { if (run === owner) fail(error); });
+      return {};
+    },
+    onAbort: (what) => { if (run === owner) fail(what); },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+  }).catch((error) => { if (run === owner) fail(error); });
+}
+
+function compileGame() {
+  const url = "crisis.wasm";
+  if (WebAssembly.compileStreaming) {
+    return WebAssembly.compileStreaming(fetch(url)).catch(() =>
+      fetch(url).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+  }
+  return fetch(url).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+}

@@ -1,0 +1,124 @@
+// The screen: the 80x25 cells drawn on a canvas in the standard text palette, only the cells that
+// changed, with a blinking cursor over it, scaled to the window.
+
+import { glyphBits, unicodeOf } from "./codepage.js";
+
+const COLUMNS = 80;
+const ROWS = 25;
+const CELL_WIDTH = 8;
+const CELL_HEIGHT = 16;
+const WIDTH = COLUMNS * CELL_WIDTH;
+const HEIGHT = ROWS * CELL_HEIGHT;
+const PALETTE = [
+  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
+];
+const BLANK_GLYPHS = new Set([0, 32, 255]);
+
+// The cells as drawn (glyph and colour, row by row) and the cursor.
+const drawn = new Uint8Array(COLUMNS * ROWS * 2);
+let cursor = [0, 0];
+let canvas, context, image, pixels, caret;
+
+// Takes the page's canvas and cursor element, blank.
+export function openScreen(canvasElement, caretElement) {
+  canvas = canvasElement;
+  caret = caretElement;
+  context = canvas.getContext("2d", { alpha: false });
+  image = context.createImageData(WIDTH, HEIGHT);
+  pixels = new Uint32Array(image.data.buffer);
+  pixels.fill(0xff000000);
+  context.putImageData(image, 0, 0);
+  fitToWindow();
+  window.addEventListener("resize", fitToWindow);
+}
+
+// What the screen shows, for scripts and tests: rows of text, colours, the cursor (1-based).
+export function screenText() {
+  const rows = [];
+  const colours = [];
+  for (let row = 0; row < ROWS; ++row) {
+    let text = "";
+    const line = [];
+    for (let column = 0; column < COLUMNS; ++column) {
+      const at = (row * COLUMNS + column) * 2;
+      text += String.fromCodePoint(unicodeOf[drawn[at]]);
+      line.push(drawn[at + 1]);
+    }
+    rows.push(text);
+    colours.push(line);
+  }
+  return { rows, colours, cursor: [cursor[1] + 1, cursor[0] + 1] };
+}
+
+function drawCell(row, column) {
+  const at = (row * COLUMNS + column) * 2;
+  const bits = drawn[at] * CELL_HEIGHT;
+  const colour = PALETTE[drawn[at + 1]];
+  // Little-endian RGBA words: alpha in the top byte, red in the lowest.
+  const ink = 0xff000000 | ((colour & 0xff) << 16) | (colour & 0xff00) | (colour >> 16);
+  const paper = 0xff000000;
+  let offset = row * CELL_HEIGHT * WIDTH + column * CELL_WIDTH;
+  for (let y = 0; y < CELL_HEIGHT; ++y, offset += WIDTH) {
+    const line = glyphBits[bits + y];
+    for (let x = 0; x < CELL_WIDTH; ++x) pixels[offset + x] = (line & (0x80 >> x)) ? ink : paper;
+  }
+}
+
+// Draws the cells (glyph and colour, row by row) that differ from what is drawn, and the cursor.
+export function show(cells, row, column) {
+  let top = ROWS, bottom = -1, left = COLUMNS, right = -1;
+  for (let at = 0; at < cells.length; at += 2) {
+    if (cells[at] === drawn[at] && cells[at + 1] === drawn[at + 1]) continue;
+    // A blank in another colour looks the same: kept, not drawn.
+    const looksTheSame = cells[at] === drawn[at] && BLANK_GLYPHS.has(cells[at]);
+    drawn[at] = cells[at];
+    drawn[at + 1] = cells[at + 1];
+    if (looksTheSame) continue;
+    const r = Math.floor(at / 2 / COLUMNS), c = (at / 2) % COLUMNS;
+    drawCell(r, c);
+    top = Math.min(top, r); bottom = Math.max(bottom, r);
+    left = Math.min(left, c); right = Math.max(right, c);
+  }
+  const moved = row !== cursor[0] || column !== cursor[1];
+  if (bottom >= 0) {
+    context.putImageData(image, 0, 0, left * CELL_WIDTH, top * CELL_HEIGHT,
+      (right - left + 1) * CELL_WIDTH, (bottom - top + 1) * CELL_HEIGHT);
+  }
+  cursor = [row, column];
+  if (bottom >= 0 || moved || !caret.classList.contains("blinking")) restartBlink();
+}
+
+// The cursor: an underline in the colour of its cell, the one thing that moves. It lies over
+// the canvas and blinks by a CSS animation, which the compositor runs without the page's
+// script or a repaint of the screen.
+function restartBlink() {
+  const colour = PALETTE[drawn[(cursor[0] * COLUMNS + cursor[1]) * 2 + 1]];
+  caret.style.left = (cursor[1] * 100 / COLUMNS) + "%";
+  caret.style.top = ((cursor[0] * CELL_HEIGHT + 14) * 100 / HEIGHT) + "%";
+  caret.style.background = "#" + colour.toString(16).padStart(6, "0");
+  caret.classList.remove("blinking");
+  void caret.offsetWidth;  // so the blink starts again, visible, where the cursor moved
+  caret.classList.add("blinking");
+}
+
+export function stopBlink() {
+  caret.classList.remove("blinking");
+}
+
+// The screen's pixels as the largest whole number of device pixels that fits the window, at
+// least one CSS pixel each; a window narrower than the screen gets it scaled down to its width.
+function fitToWindow() {
+  const ratio = window.devicePixelRatio || 1;
+  let width;
+  if (window.innerWidth < WIDTH) {
+    width = window.innerWidth;
+  } else {
+    const scale = Math.floor(Math.min(window.innerWidth * ratio / WIDTH,
+      window.innerHeight * ratio / HEIGHT));
+    width = Math.max(WIDTH, WIDTH * scale / ratio);
+  }
+  canvas.style.width = width + "px";
+  canvas.style.height = (width * HEIGHT / WIDTH) + "px";
+  canvas.style.imageRendering = width < WIDTH ? "auto" : "";
+}
