@@ -21,7 +21,7 @@ std::size_t OpenFiles() {
 }
 
 struct ReadSavedFileTest : InTemporaryFolder {
-  DiskFileStore store_;
+  DiskFileStore Store;
 };
 
 struct RunEndedHere {};
@@ -36,7 +36,7 @@ TEST_F(ReadSavedFileTest, TheHookBetweenReadsCanEndAHugeRead) {
   const auto endOnTheThirdRead = [&calls] {
     if (++calls == 3) throw RunEndedHere{};
   };
-  EXPECT_THROW(ReadSavedFile(store_, "huge.OXL", endOnTheThirdRead), RunEndedHere);
+  EXPECT_THROW(ReadSavedFile(Store, "huge.OXL", endOnTheThirdRead), RunEndedHere);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(OpenFiles(), filesBefore);
 }
@@ -45,13 +45,13 @@ TEST_F(ReadSavedFileTest, TheHookRunsBeforeEveryRead) {
   { std::ofstream sparse("huge.OXL"); }
   std::filesystem::resize_file("huge.OXL", std::uintmax_t{1} << 30);
   int calls = 0;
-  const LoadedFile loaded = ReadSavedFile(store_, "huge.OXL", [&calls] { ++calls; });
+  const LoadedFile loaded = ReadSavedFile(Store, "huge.OXL", [&calls] { ++calls; });
   EXPECT_EQ(loaded.Outcome.What, ReadOutcome::Result::TooLarge);
   EXPECT_GE(calls, 64) << "at least one a megabyte";
 
   WriteBytes("small.OXL", SaveFileText({"Anna", "Nova", 1, 2, 3, 4, 5, 6, 7, "C"}));
   calls = 0;
-  EXPECT_EQ(ReadSavedFile(store_, "small.OXL", [&calls] { ++calls; }).Outcome.What,
+  EXPECT_EQ(ReadSavedFile(Store, "small.OXL", [&calls] { ++calls; }).Outcome.What,
             ReadOutcome::Result::Loaded);
   EXPECT_EQ(calls, 1);
 }
