@@ -389,7 +389,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
       code +
       "\r"
       "k");
-  EXPECT_THROW(RunGame(game), KeysExhausted);  // at the first hail
+  EXPECT_THROW(RunGame(game, kSeed), KeysExhausted);  // at the first hail
   const auto& s = game.State;
   EXPECT_EQ(Rows(io.View(), 0, 9),
             (std::vector<std::string>{

@@ -36,7 +36,7 @@ SoakRun Play(MonkeyPolicy policy, std::uint64_t seed, long long keys,
       CampaignLoop(game);
       EndProgram(game);
     } else {
-      RunGame(game);
+      RunGame(game, seed);
     }
   } catch (const RunEnded&) {
   } catch (const KeysExhausted&) {

@@ -11,5 +11,5 @@ int main() {
   Pcg32Random random;
   BrowserFileStore files;
   Game game(console, random, files);
-  RunGame(game);
+  RunGame(game, TimeOfDaySeed());
 }
