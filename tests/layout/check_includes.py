@@ -2,16 +2,16 @@
 """Checks that the sources' includes run one way, down the floors of the program:
 
     console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
-            < platform < src/main.cpp < tests and bench
+            < recording < platform < src/main.cpp < tests and bench
 
 A file may include files on its own floor or below. In platform/, the rooms every device shares
 (text, posix, sound) include no device, and a device's folder (terminal, plain, browser, ...)
-includes no other device's. The plain code (the console, the game and the shared text room)
-includes the C++ standard library's headers only, never a system's (<unistd.h>, <sys/stat.h>,
-<emscripten.h>), so it builds and plays the same on every system. No circle of files may include
-itself, nor a circle of folders (two folders of one floor that include each other). Every quoted
-include must name a file of the tree. With --dot, prints the folders' includes for Graphviz
-instead.
+includes no other device's. The plain code (the console, the game, the recordings, the shared
+text room and the null device) includes the C++ standard library's headers only, never a
+system's (<unistd.h>, <sys/stat.h>, <emscripten.h>), so it builds and plays the same on every
+system. No circle of files may include itself, nor a circle of folders (two folders of one
+floor that include each other). Every quoted include must name a file of the tree. With --dot,
+prints the folders' includes for Graphviz instead.
 
 usage: check_includes.py [--dot] [SOURCE_TREE]
 """
@@ -25,6 +25,7 @@ FLOORS = [
     ("game", ["src/game/"]),
     ("the game's folders", ["src/campaign/", "src/encounters/", "src/combat/", "src/upkeep/",
                             "src/savegame/"]),
+    ("recording", ["src/recording/"]),
     ("platform", ["src/platform/"]),
     ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp"]),
     ("tests and bench", ["tests/", "bench/"]),
@@ -35,7 +36,8 @@ SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
 SHARED_ROOMS = {"platform/text", "platform/posix", "platform/sound"}
 # The plain code, which includes no system's headers.
 PLAIN_CODE = ["src/console/", "src/game/", "src/campaign/", "src/encounters/", "src/combat/",
-              "src/upkeep/", "src/savegame/", "src/platform/text/"]
+              "src/upkeep/", "src/savegame/", "src/recording/", "src/platform/text/",
+              "src/platform/null/"]
 SOURCE = (".cpp", ".hpp", ".h")
 # Where a quoted include is looked for, after the including file's own folder.
 SEARCH = ["src", "tests"]

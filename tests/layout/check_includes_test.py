@@ -57,6 +57,17 @@ CASES = [
     ("an include names no file", {"src/game/game.hpp": '#include "console/gone.hpp"\n'},
      "no file of the tree"),
     ("a folder on no floor", {"src/extras/thing.cpp": "\n"}, "on no floor"),
+    ("the game includes the recordings", {"src/campaign/run_game.cpp":
+                                          '#include "recording/replay.hpp"\n',
+                                          "src/recording/replay.hpp": '#include "game/game.hpp"\n'},
+     "a floor up"),
+    ("the recordings include a device", {"src/recording/replay.hpp":
+                                         '#include "platform/terminal/terminal_device.cpp"\n'},
+     "a floor up"),
+    ("the recordings include a system's header",
+     {"src/recording/recording_file.cpp": "#include <fcntl.h>\n"}, "a system's header"),
+    ("the null device includes a system's header",
+     {"src/platform/null/null_device.cpp": "#include <unistd.h>\n"}, "a system's header"),
 ]
 
 
