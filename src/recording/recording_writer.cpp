@@ -28,6 +28,13 @@ std::string TextLine(std::string_view word, std::string_view bytes) {
   return line;
 }
 
+std::string NameLine(std::string_view word, std::string_view name) {
+  std::string line(word);
+  line += ' ';
+  AppendNameText(line, name);
+  return line;
+}
+
 std::string RowText(const ScreenPicture& screen, int row) {
   std::string glyphs;
   for (int column = 0; column < Screen::Columns; ++column) {
@@ -81,7 +88,7 @@ void RecordingWriter::Turn(const Checkpoint& checkpoint) {
 }
 
 void RecordingWriter::Load(std::string_view name) {
-  Line(TextLine("load", name));
+  Line(NameLine("load", name));
 }
 
 void RecordingWriter::Refused(std::string_view reason) {
@@ -107,7 +114,7 @@ void RecordingWriter::Unreadable(std::string_view reason) {
 }
 
 void RecordingWriter::Save(std::string_view name) {
-  Line(TextLine("save", name));
+  Line(NameLine("save", name));
 }
 
 void RecordingWriter::End(GameEnd how, int status, const Checkpoint& last,

@@ -194,7 +194,7 @@ void Replay::EndRun(int status) {
   }
   tell_({.What = ClosingWord::Kind::Summary,
          .Line = "The replay matches the recording: " + std::to_string(end_.Turn) +
-                 " turns, level " + std::to_string(end_.Level) + ", score " +
+                 (end_.Turn == 1 ? " turn, level " : " turns, level ") + std::to_string(end_.Level) + ", score " +
                  std::to_string(end_.Score) + ", " +
                  (how_ == GameEnd::WrongCode ? "wrong code" : std::string(GameEndName(how_)))});
   Device().EndRun(status);
