@@ -194,8 +194,8 @@ void Replay::EndRun(int status) {
   }
   tell_({.What = ClosingWord::Kind::Summary,
          .Line = "The replay matches the recording: " + std::to_string(end_.Turn) +
-                 (end_.Turn == 1 ? " turn, level " : " turns, level ") + std::to_string(end_.Level) + ", score " +
-                 std::to_string(end_.Score) + ", " +
+                 (end_.Turn == 1 ? " turn, level " : " turns, level ") +
+                 std::to_string(end_.Level) + ", score " + std::to_string(end_.Score) + ", " +
                  (how_ == GameEnd::WrongCode ? "wrong code" : std::string(GameEndName(how_)))});
   Device().EndRun(status);
   std::abort();  // EndRun never returns
