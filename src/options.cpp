@@ -23,10 +23,10 @@ struct OptionLine {
 // One line an option: its name, its line in the usage, the field it sets.
 inline constexpr std::array OptionTable = {
     OptionLine{.Name = "--plain",
-               .Help = "play as plain lines of text, for screen readers and transcripts",
+               .Help = "play as plain lines of text, for screen readers, transcripts",
                .Flag = &Options::Plain},
     OptionLine{.Name = "--seed",
-               .Help = "start the game's random numbers from N (0 to 2^64-1), not the clock",
+               .Help = "start the random numbers from N (0 to 2^64-1), not the clock",
                .Flag = nullptr,
                .Value = "N"},
     OptionLine{.Name = "--record",
@@ -40,13 +40,13 @@ inline constexpr std::array OptionTable = {
                .Value = "FILE",
                .Text = &Options::Replay},
     OptionLine{.Name = "--fast",
-               .Help = "no delays and no tones: the briefing, or a replay, at once",
+               .Help = "no delays and no tones: the briefing, a replay, at once",
                .Flag = &Options::Fast},
     OptionLine{.Name = "--check",
-               .Help = "with --replay: replay on no device, print one line, exit 0 or 1",
+               .Help = "with --replay: replay on no device and print one line",
                .Flag = &Options::Check},
     OptionLine{.Name = "--saves-to",
-               .Help = "with --replay: write the recorded game's saves into FOLDER",
+               .Help = "with --replay: the recorded game's saves go to FOLDER",
                .Flag = nullptr,
                .Value = "FOLDER",
                .Text = &Options::SavesTo},
@@ -65,7 +65,7 @@ void PrintUsage(std::FILE* stream) {
   for (const auto& option : OptionTable) {
     std::string name(option.Name);
     if (!option.Value.empty()) name += " " + std::string(option.Value);
-    std::fprintf(stream, "  %-16s %.*s\n", name.c_str(), static_cast<int>(option.Help.size()),
+    std::fprintf(stream, "  %-17s %.*s\n", name.c_str(), static_cast<int>(option.Help.size()),
                  option.Help.data());
   }
   std::fputs(
