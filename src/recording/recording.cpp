@@ -16,8 +16,7 @@ ScreenPicture PictureOf(const Screen& screen) {
   ScreenPicture picture;
   for (int row = 0; row < Screen::Rows; ++row) {
     for (int column = 0; column < Screen::Columns; ++column) {
-      picture.Cells[static_cast<std::size_t>(row * Screen::Columns + column)] =
-          screen.At(row, column);
+      picture.At(row, column) = screen.At(row, column);
     }
   }
   picture.CursorRow = screen.CursorRow();

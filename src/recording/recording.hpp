@@ -66,8 +66,10 @@ struct ScreenPicture {
   int CursorRow = 0;
   int CursorColumn = 0;
   bool operator==(const ScreenPicture&) const = default;
-  const Cell& At(int row, int column) const {
-    return Cells[static_cast<std::size_t>(row * Screen::Columns + column)];
+  const Cell& At(int row, int column) const { return Cells[Index(row, column)]; }
+  Cell& At(int row, int column) { return Cells[Index(row, column)]; }
+  static std::size_t Index(int row, int column) {
+    return static_cast<std::size_t>(row) * Screen::Columns + static_cast<std::size_t>(column);
   }
 };
 

@@ -360,7 +360,7 @@ bool RecordingReader::ReadLastScreen() {
     }
     glyphs.resize(Screen::Columns, ' ');
     for (int column = 0; column < Screen::Columns; ++column) {
-      lastScreen_.Cells[static_cast<std::size_t>(row * Screen::Columns + column)].Glyph =
+      lastScreen_.At(row, column).Glyph =
           static_cast<std::uint8_t>(glyphs[static_cast<std::size_t>(column)]);
     }
   }
@@ -376,7 +376,7 @@ bool RecordingReader::ReadLastScreen() {
     }
     for (int column = 0; column < Screen::Columns; ++column) {
       const char c = rest[static_cast<std::size_t>(column)];
-      lastScreen_.Cells[static_cast<std::size_t>(row * Screen::Columns + column)].Colour =
+      lastScreen_.At(row, column).Colour =
           static_cast<std::uint8_t>(c <= '9' ? c - '0' : c - 'a' + 10);
     }
   }

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,7 +222,7 @@ class EndlessComments final : public FileReading {
     if (!headerGiven_) {
       headerGiven_ = true;
       const std::size_t count = std::min(room, kHeader.size());
-      std::memcpy(into, kHeader.data(), count);
+      std::copy_n(kHeader.data(), count, into);
       return static_cast<std::ptrdiff_t>(count);
     }
     for (std::size_t i = 0; i < room; ++i) into[i] = (given_ + i) % 1000 == 999 ? '\n' : '#';
@@ -255,7 +255,7 @@ class FailingReading final : public FileReading {
     given_ = true;
     const std::string start = kHeader + "keys ab";
     const std::size_t count = std::min(room, start.size());
-    std::memcpy(into, start.data(), count);
+    std::copy_n(start.data(), count, into);
     return static_cast<std::ptrdiff_t>(count);
   }
   std::string Reason() const override { return "Input/output error"; }

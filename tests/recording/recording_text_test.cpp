@@ -13,7 +13,7 @@ namespace {
 
 struct KeyCase {
   KeyEvent Key;
-  const char* Text;
+  const char* Text = nullptr;
 };
 
 TEST(RecordingText, KeysReadAsAPersonNamesThem) {
@@ -70,7 +70,7 @@ TEST(RecordingText, ANameOrANumberReadsTheSameAsTheWriterWroteIt) {
 
 struct BytesCase {
   std::string Bytes;
-  const char* Text;
+  const char* Text = nullptr;
 };
 
 TEST(RecordingText, BytesOfFilesAndScreensReadAsText) {
@@ -111,8 +111,8 @@ TEST(RecordingText, RandomBytesComeBackAndNeverEndTheirTextInABlank) {
 }
 
 struct BadCase {
-  const char* Text;
-  const char* Why;
+  const char* Text = nullptr;
+  const char* Why = nullptr;
 };
 
 TEST(RecordingText, TextThatBreaksTheRulesSaysWhy) {

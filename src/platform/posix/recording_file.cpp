@@ -17,13 +17,13 @@ RecordingFile::RecordingFile(const std::string& path) {
     return;
   }
   struct stat status {};
-  if (fstat(fd_, &status) != 0) {
-    Fail(SystemReason(errno));
-  } else if (!S_ISREG(status.st_mode)) {
+  int error = fstat(fd_, &status) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(status.st_mode)) {
     Fail("Not a regular file");
-  } else if (ftruncate(fd_, 0) != 0) {
-    Fail(SystemReason(errno));
+    return;
   }
+  if (error == 0 && ftruncate(fd_, 0) != 0) error = errno;
+  if (error != 0) Fail(SystemReason(error));
 }
 
 RecordingFile::~RecordingFile() {
