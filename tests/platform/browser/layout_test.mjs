@@ -52,9 +52,12 @@ test("every window from 320x480 to 3840x2160, upright and sideways", () => {
           width: screen.width + 2 * GAP, height: screen.height + 2 * GAP };
         assert.ok(!overlaps(outlined, panel), name + ": the panel over the screen");
         assert.ok(panel.left + panel.width <= width + 1e-6 && panel.top + panel.height <= height + 1e-6, name);
-        // The panel's least room: 18 rem beside, 7 below (26 and 16 for the text view), or half.
-        assert.ok(beside ? panel.width >= Math.min((textView ? 26 : 18) * REM, width / 2) - 1e-6
-          : panel.height >= Math.min((textView ? 16 : 7) * REM, height / 2) - 1e-6, name + ": the panel's room");
+        // The panel's least room: 18 rem beside, 7 below (26 and 16 for the text view), or half;
+        // less a CSS pixel at most, where its edge goes to a whole device pixel.
+        assert.ok(beside ? panel.width >= Math.min((textView ? 26 : 18) * REM, width / 2) - 1
+          : panel.height >= Math.min((textView ? 16 : 7) * REM, height / 2) - 1, name + ": the panel's room");
+        assert.ok(near(panel.left * ratio, Math.round(panel.left * ratio)), name);
+        assert.ok(near(panel.top * ratio, Math.round(panel.top * ratio)), name);
         // The screen's aspect kept, and it starts on a whole device pixel.
         assert.ok(near(screen.width / screen.height, SCREEN_WIDTH / SCREEN_HEIGHT, 0.02), name);
         assert.ok(near(screen.left * ratio, Math.round(screen.left * ratio)), name);

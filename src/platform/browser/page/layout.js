@@ -18,7 +18,21 @@ const PANEL = { beside: 18, below: 7, besideWithText: 26, belowWithText: 16 };
 const MOST_FOR_PANEL = 0.5;
 
 const snap = (length, ratio) => Math.floor(length * ratio + 1e-6) / ratio;
-const place = (offset, ratio) => Math.round(offset * ratio) / ratio;
+
+// The least step of position that is a whole number of device pixels and that the browser
+// keeps exactly (layout works in 64ths of a CSS pixel), so the screen's pixels start where a
+// device pixel does: 1 at ratio 1 and 3, 1/2 at ratio 2.
+function placeStep(ratio) {
+  for (let sixtyFourths = 1; sixtyFourths <= 64 * 16; ++sixtyFourths) {
+    const devicePixels = sixtyFourths / 64 * ratio;
+    if (Math.abs(devicePixels - Math.round(devicePixels)) < 1e-6) return sixtyFourths / 64;
+  }
+  return 1;
+}
+
+const place = (offset, ratio) => Math.round(offset / placeStep(ratio)) * placeStep(ratio);
+// The panel's edge, on such a step, clear of the screen and its outline.
+const edge = (offset, ratio) => Math.ceil(offset / placeStep(ratio) - 1e-6) * placeStep(ratio);
 
 // The screen's size in the room given (CSS pixels), and the whole multiple drawn (0: not whole).
 export function fitScreen(roomWidth, roomHeight, ratio) {
@@ -50,7 +64,7 @@ export function layOut(width, height, ratio, rem, textView) {
     : beside.width > below.width;
   if (useBeside) {
     const top = place(GAP + (height - 2 * GAP - beside.height) / 2, ratio);
-    const panelLeft = place(beside.width + 2 * GAP, ratio);
+    const panelLeft = edge(beside.width + 2 * GAP, ratio);
     return {
       beside: true,
       screen: { left: GAP, top, ...beside },
@@ -58,7 +72,7 @@ export function layOut(width, height, ratio, rem, textView) {
     };
   }
   const left = place(GAP + (width - 2 * GAP - below.width) / 2, ratio);
-  const panelTop = place(below.height + 2 * GAP, ratio);
+  const panelTop = edge(below.height + 2 * GAP, ratio);
   return {
     beside: false,
     screen: { left, top: GAP, ...below },

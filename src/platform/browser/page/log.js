@@ -68,6 +68,8 @@ export function openLog(element) {
   log.addEventListener("scroll", () => {
     following = log.scrollTop + log.clientHeight >= log.scrollHeight - 4;
   });
+  // The text view reflowed (the window resized, the screen fitted again) stays on its newest line.
+  new ResizeObserver(() => { if (shown && following) log.scrollTop = log.scrollHeight; }).observe(log);
 }
 
 // Text from the browser device (UTF-8 bytes of the plain stream) and what it is (LogNews).
@@ -89,6 +91,7 @@ export function showTextView(on) {
     log.tabIndex = 0;
     following = true;
     log.scrollTop = log.scrollHeight;
+    log.scrollIntoView({ block: "nearest" });
   } else {
     log.removeAttribute("tabindex");
   }
