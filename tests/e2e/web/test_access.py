@@ -259,6 +259,30 @@ class KeyboardOnly(unittest.TestCase):
             self.assertIsNone(s.ended())
 
 
+    def test_the_text_view_plays_and_scrolls(self):
+        from selenium.webdriver.common.keys import Keys
+        with serve() as url, PageSession(url) as s:
+            s.wait_for_line("Press any key to continue")
+            s.press(Keys.TAB)
+            self.assertEqual(self.focused(s), "text-view")
+            s.press(Keys.ENTER)
+            self.assertEqual(s.js("return document.getElementById('text-view').getAttribute('aria-pressed')"), "true")
+            # Shown, it is a stop for Tab after the key row.
+            self.assertEqual(self.tab_round(s)[len(KEY_ROW):len(KEY_ROW) + 1], ["log"])
+            s.js("document.getElementById('log').focus()")
+            self.assertTrue(self.outline_visible(s), "the focus on the text view shows")
+            # Its scrolling keys scroll it; every other key plays.
+            for key in (Keys.PAGE_DOWN, Keys.ARROW_UP, Keys.HOME, Keys.END):
+                s.press(key)
+            self.assertEqual(s.key_log(), [])
+            s.press(Keys.ESCAPE)
+            s.wait_for_line("Do you wish to load a saved game?")
+            s.type("n")
+            s.wait_for_line("What is your first name?")
+            self.assertEqual(s.key_log(), [27, 110])
+            self.assertEqual(self.focused(s), "log")
+
+
 class Log(unittest.TestCase):
     def test_typing_is_quiet_and_backspace_corrects_it(self):
         from selenium.webdriver.common.keys import Keys
