@@ -77,7 +77,9 @@ class Campaign(unittest.TestCase):
             self.assertEqual(rows[10].rstrip(), " " * 24 + "This mission is TOP SECRET!")
             self.assertEqual(rows[23].rstrip(), " " * 34 + "GOOD LUCK!!!")
             self.assertEqual(s.screen()["colours"][23][34], 2)
-            # Typed out letter by letter, each line is one entry in the log, read when it ends.
+            # Typed out letter by letter, each line is one entry in the log, read when it ends;
+            # the last is the prompt, read when the game waits for the key, after its tone.
+            s.wait_for_line("GOOD LUCK!!!")
             self.assertEqual(s.accessibility().log_lines()[-1], BACKGROUND + [code] + ORDERS)
             self.assertEqual(s.js("return document.querySelector('#log').lastChild.children.length"),
                              len(BACKGROUND) + 1 + len(ORDERS))
