@@ -90,7 +90,7 @@ def byte_counts(folder):
         zipped += packed
     for name, size, packed in rows:
         print(f"  {name:12} {size:9,} bytes, {packed:9,} gzipped")
-    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (budget 300,000 gzipped)")
+    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (budget 100,000 gzipped)")
 
 
 def draw_time(s, url, key):
