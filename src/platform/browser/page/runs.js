@@ -2,6 +2,7 @@
 // Emscripten build), which calls the page through Module.page. A run that ends leaves its last
 // screen with a line under it; the next key or click starts a new one.
 
+import { restartLog, takeLog } from "./log.js";
 import { newRecording, record, replaySource } from "./recordings.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
@@ -58,12 +59,14 @@ export function startRun(replay = null, fast = false) {
   run = { ended: null, said: { summary: "", problems: [] } };
   const owner = run;
   newKeys();
+  restartLog();
   message.textContent = "";
   reasonLine.textContent = "";
   if (!replay) newRecording("crisis-" + new Date().toISOString().replace(/[:.]/g, "-") + ".crec");
   const said = run.said;
   const page = {
     show: (cells, row, column) => { if (run === owner) show(cells, row, column); },
+    log: (bytes, news) => { if (run === owner) takeLog(bytes, news); },
     nextKey: () => (run === owner ? nextKey() : new Promise(() => {})),
     waitUntil,
     tone: (hertz) => { if (run === owner) tone(hertz); },
