@@ -28,8 +28,8 @@ bool WindowsConsoleDevice::ConsolePresent() {
 }
 
 std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::Open(std::unique_ptr<Speaker> speaker,
-                                                                 bool allowVirtualTerminal) {
-  auto session = ConsoleSession::Open(allowVirtualTerminal);
+                                                                 ConsoleDrawing drawing) {
+  auto session = ConsoleSession::Open(drawing);
   if (!session) return nullptr;
   return std::unique_ptr<WindowsConsoleDevice>(
       new WindowsConsoleDevice(std::move(speaker), std::move(session)));

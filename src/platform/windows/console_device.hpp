@@ -19,10 +19,9 @@
 
 class WindowsConsoleDevice final : public ConsoleDevice {
  public:
-  // Null when standard input or output is not a console. allowVirtualTerminal false draws
-  // through the console API even where sequences would do (the tests of that path).
-  static std::unique_ptr<WindowsConsoleDevice> Open(std::unique_ptr<Speaker> speaker,
-                                                    bool allowVirtualTerminal = true);
+  // Null when standard input or output is not a console.
+  static std::unique_ptr<WindowsConsoleDevice> Open(
+      std::unique_ptr<Speaker> speaker, ConsoleDrawing drawing = ConsoleDrawing::Automatic);
   // Whether standard input and output are both a console.
   static bool ConsolePresent();
   ~WindowsConsoleDevice() override;

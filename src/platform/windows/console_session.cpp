@@ -31,7 +31,12 @@ DWORD GameInputMode(DWORD original) {
 
 }  // namespace
 
-std::unique_ptr<ConsoleSession> ConsoleSession::Open(bool allowVirtualTerminal) {
+bool RunningUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::unique_ptr<ConsoleSession> ConsoleSession::Open(ConsoleDrawing drawing) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   DWORD inputMode = 0;
@@ -57,6 +62,8 @@ std::unique_ptr<ConsoleSession> ConsoleSession::Open(bool allowVirtualTerminal) 
       ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING | DISABLE_NEWLINE_AUTO_RETURN;
   constexpr DWORD kWithoutNewlineMode =
       ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING;
+  const bool allowVirtualTerminal = drawing == ConsoleDrawing::Sequences ||
+                                    (drawing == ConsoleDrawing::Automatic && !RunningUnderWine());
   session->virtualTerminal_ =
       allowVirtualTerminal && (SetConsoleMode(session->screen_, kVirtualTerminal) != 0 ||
                                SetConsoleMode(session->screen_, kWithoutNewlineMode) != 0);

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <mutex>
+#include <thread>
 
 namespace windows_control {
 namespace {
@@ -94,14 +95,7 @@ void EndByControlEvent() {
 }
 
 void RaiseForTest(std::uint32_t event) {
-  HANDLE thread = CreateThread(
-      nullptr, 0,
-      [](void* parameter) -> DWORD {
-        OnControlEvent(static_cast<DWORD>(reinterpret_cast<std::uintptr_t>(parameter)));
-        return 0;
-      },
-      reinterpret_cast<void*>(static_cast<std::uintptr_t>(event)), 0, nullptr);
-  if (thread != nullptr) CloseHandle(thread);
+  std::thread([event] { OnControlEvent(event); }).detach();
 }
 
 }  // namespace windows_control

@@ -1,7 +1,8 @@
 #include "platform/windows/wait.hpp"
 
-#include <timeapi.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <timeapi.h>
 
 #include <algorithm>
 #include <atomic>

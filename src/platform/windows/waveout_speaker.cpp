@@ -1,7 +1,8 @@
 #include "platform/windows/waveout_speaker.hpp"
 
-#include <mmsystem.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <array>

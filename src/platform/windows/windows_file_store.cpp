@@ -32,7 +32,7 @@ class FileHandle {
     if (!Valid()) return ERROR_SUCCESS;
     const BOOL closed = CloseHandle(handle_);
     handle_ = INVALID_HANDLE_VALUE;
-    return closed ? ERROR_SUCCESS : GetLastError();
+    return closed != 0 ? ERROR_SUCCESS : GetLastError();
   }
 
  private:
@@ -44,7 +44,7 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const auto chunk = static_cast<DWORD>(std::min(bytes.size(), kChunk));
     DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return GetLastError();
+    if (::WriteFile(file, bytes.data(), chunk, &written, nullptr) == 0) return GetLastError();
     if (written == 0) return ERROR_WRITE_FAULT;  // no progress: never spin
     bytes.remove_prefix(written);
   }
@@ -54,7 +54,7 @@ DWORD WriteAll(HANDLE file, std::string_view bytes) {
 DWORD FillAndFlush(HANDLE file, std::string_view bytes) {
   const DWORD error = WriteAll(file, bytes);
   if (error != ERROR_SUCCESS) return error;
-  return FlushFileBuffers(file) ? ERROR_SUCCESS : GetLastError();
+  return FlushFileBuffers(file) != 0 ? ERROR_SUCCESS : GetLastError();
 }
 
 // The whole path: Wine's ReplaceFileW finds no folder for a name alone.
@@ -119,17 +119,17 @@ Replacement ReplaceCarefully(const std::wstring& path, std::string_view bytes, b
   const DWORD closeError = file.Close();
   if (error == ERROR_SUCCESS) error = closeError;
   if (error == ERROR_SUCCESS && existing &&
-      !ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
-                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                    nullptr)) {
+      ReplaceFileW(path.c_str(), temporary.c_str(), nullptr,
+                   REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                   nullptr) == 0) {
     error = GetLastError();
     if (MoveFileExW(temporary.c_str(), path.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
       error = ERROR_SUCCESS;
     }
   } else if (error == ERROR_SUCCESS && !existing &&
-             !MoveFileExW(temporary.c_str(), path.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+             MoveFileExW(temporary.c_str(), path.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
     error = GetLastError();
   }
   if (error != ERROR_SUCCESS) DeleteFileW(temporary.c_str());
@@ -140,18 +140,18 @@ Replacement ReplaceCarefully(const std::wstring& path, std::string_view bytes, b
 // before any old byte changes, so a full disk leaves the old bytes as they were.
 DWORD RewriteInPlace(HANDLE file, std::string_view bytes) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file, &size)) return GetLastError();
+  if (GetFileSizeEx(file, &size) == 0) return GetLastError();
   LARGE_INTEGER length{};
   length.QuadPart = static_cast<LONGLONG>(bytes.size());
   if (length.QuadPart > size.QuadPart &&
-      (!SetFilePointerEx(file, length, nullptr, FILE_BEGIN) || !SetEndOfFile(file))) {
+      (SetFilePointerEx(file, length, nullptr, FILE_BEGIN) == 0 || SetEndOfFile(file) == 0)) {
     return GetLastError();
   }
   const LARGE_INTEGER start{};
-  if (!SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return GetLastError();
+  if (SetFilePointerEx(file, start, nullptr, FILE_BEGIN) == 0) return GetLastError();
   DWORD error = WriteAll(file, bytes);
-  if (error == ERROR_SUCCESS && !SetEndOfFile(file)) error = GetLastError();
-  if (error == ERROR_SUCCESS && !FlushFileBuffers(file)) error = GetLastError();
+  if (error == ERROR_SUCCESS && SetEndOfFile(file) == 0) error = GetLastError();
+  if (error == ERROR_SUCCESS && FlushFileBuffers(file) == 0) error = GetLastError();
   return error;
 }
 
@@ -174,7 +174,7 @@ FileHandle OpenForWriting(const std::wstring& path) {
 // A save over a file that exists and may be written.
 DWORD SaveOverExistingFile(FileHandle& file, const std::wstring& path, std::string_view bytes) {
   BY_HANDLE_FILE_INFORMATION information{};
-  if (!GetFileInformationByHandle(file.Get(), &information)) return GetLastError();
+  if (GetFileInformationByHandle(file.Get(), &information) == 0) return GetLastError();
   // Its other names must show the new save too.
   if (information.nNumberOfLinks > 1) return RewriteInPlace(file.Get(), bytes);
   std::wstring target = FinalPath(file.Get());
@@ -212,7 +212,7 @@ class WindowsFileReading final : public FileReading {
   std::ptrdiff_t Fill(char* into, std::size_t room) override {
     const auto chunk = static_cast<DWORD>(std::min<std::size_t>(room, 1U << 20));
     DWORD count = 0;
-    if (ReadFile(file_.Get(), into, chunk, &count, nullptr)) return count;
+    if (ReadFile(file_.Get(), into, chunk, &count, nullptr) != 0) return count;
     error_ = GetLastError();
     if (error_ == ERROR_HANDLE_EOF) return 0;
     return -1;

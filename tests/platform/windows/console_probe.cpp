@@ -1,16 +1,17 @@
 // Test-only: the console device of crisis.exe under the end-to-end tests' control, never
 // installed.
 //
-//   console_probe [--cells] keys LOG   shows every byte GetKey returns and appends each to LOG,
-//                                      one decimal number a line; ended from outside
-//   console_probe [--cells] game       plays the game itself (saves in the current folder)
-//   console_probe [--cells] act        shows a screen, then on a key: 1 Ctrl-Break, 2 the window
-//                                      closed (each handled as Windows hands them to the
-//                                      process: on a thread of their own), 3 an access
-//                                      violation, 4 abort, 5 an exception nobody catches,
-//                                      q the game's own end (status 0)
+//   console_probe [DRAWING] keys LOG  shows every byte GetKey returns and appends each to LOG,
+//                                     one decimal number a line; ended from outside
+//   console_probe [DRAWING] game      plays the game itself (saves in the current folder)
+//   console_probe [DRAWING] act       shows a screen, then on a key: 1 Ctrl-Break, 2 the window
+//                                     closed (each handled as Windows hands them to the
+//                                     process: on a thread of their own), 3 an access
+//                                     violation, 4 abort, 5 an exception nobody catches, q the
+//                                     game's own end (status 0)
 //
-// --cells draws through the console API where the console would take sequences.
+// DRAWING --cells draws through the console API alone, --sequences through sequences wherever the
+// console takes them (Wine's too); the probe draws as crisis.exe does otherwise.
 
 #include <windows.h>
 
@@ -78,14 +79,22 @@ void Crash() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The probe's 5 lets an exception escape on purpose.
+int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   int next = 1;
-  const bool cells = argc > next && std::string_view(argv[next]) == "--cells";
-  if (cells) ++next;
+  ConsoleDrawing drawing = ConsoleDrawing::Automatic;
+  if (argc > next && std::string_view(argv[next]) == "--cells") {
+    drawing = ConsoleDrawing::Cells;
+    ++next;
+  } else if (argc > next && std::string_view(argv[next]) == "--sequences") {
+    drawing = ConsoleDrawing::Sequences;
+    ++next;
+  }
   const std::string_view mode = argc > next ? argv[next] : "";
-  auto device = WindowsConsoleDevice::Open(std::make_unique<SilentSpeaker>(), !cells);
+  auto device = WindowsConsoleDevice::Open(std::make_unique<SilentSpeaker>(), drawing);
   if (!device || (mode == "keys" && argc <= next + 1)) {
-    std::fputs("usage: console_probe [--cells] keys LOG | game | act, in a console\n", stderr);
+    std::fputs("usage: console_probe [--cells | --sequences] keys LOG | game | act, in a console\n",
+               stderr);
     return 2;
   }
   Console console(*device);

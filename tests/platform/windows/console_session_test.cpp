@@ -116,7 +116,11 @@ TEST_F(ConsoleTest, TheSessionTakesABufferOfItsOwnAndGivesEverythingBack) {
 }
 
 TEST_F(ConsoleTest, SequencesWhereTheConsoleTakesThemWithoutItsWrap) {
-  auto session = ConsoleSession::Open();
+  auto automatic = ConsoleSession::Open();
+  ASSERT_NE(automatic, nullptr);
+  EXPECT_EQ(automatic->VirtualTerminal(), !RunningUnderWine()) << "cells under Wine";
+  automatic->Restore();
+  auto session = ConsoleSession::Open(ConsoleDrawing::Sequences);
   ASSERT_NE(session, nullptr);
   ASSERT_TRUE(session->VirtualTerminal()) << "Windows 10's console and Wine's take them";
   DWORD mode = 0;
@@ -126,7 +130,7 @@ TEST_F(ConsoleTest, SequencesWhereTheConsoleTakesThemWithoutItsWrap) {
 }
 
 TEST_F(ConsoleTest, TheConsoleApiDrawsTheGlyphsColoursAndCursor) {
-  auto session = ConsoleSession::Open(false);
+  auto session = ConsoleSession::Open(ConsoleDrawing::Cells);
   ASSERT_NE(session, nullptr);
   EXPECT_FALSE(session->VirtualTerminal());
   DWORD mode = 0;
@@ -164,7 +168,7 @@ TEST_F(ConsoleTest, TheConsoleApiDrawsTheGlyphsColoursAndCursor) {
 }
 
 TEST_F(ConsoleTest, ASmallerWindowIsMeasuredAndShowsTheMessage) {
-  auto session = ConsoleSession::Open(false);
+  auto session = ConsoleSession::Open(ConsoleDrawing::Cells);
   ASSERT_NE(session, nullptr);
   const ConsoleSession::Window full = session->Measure();
   const SMALL_RECT small{0, 0, 59, 19};
