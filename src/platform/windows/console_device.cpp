@@ -106,17 +106,17 @@ bool WindowsConsoleDevice::ReadRecords(bool wait) {
   if (ReadConsoleInputW(session_->Input(), records.data(), records.size(), &count) == 0) {
     return false;
   }
-  bool resized = false;
-  std::vector<KeyEvent> keys;
+  // In order: a key typed while the window was too small is taken, not played, even when the
+  // window grew again before the key was read.
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType == KEY_EVENT) {
+      std::vector<KeyEvent> keys;
       TranslateConsoleKey(RecordOf(records[i].Event.KeyEvent), keys);
+      if (!TooSmall()) keys_.insert(keys_.end(), keys.begin(), keys.end());
     } else if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
-      resized = true;
+      FollowWindow();
     }
   }
-  keys_.insert(keys_.end(), keys.begin(), keys.end());
-  if (resized) FollowWindow();
   return true;
 }
 
