@@ -9,7 +9,7 @@
 #include "campaign/run_game.hpp"
 #include "options.hpp"
 #include "platform/windows/console_device.hpp"
-#include "platform/windows/plain_console_device.hpp"
+#include "platform/windows/plain_device.hpp"
 #include "platform/windows/waveout_speaker.hpp"
 #include "platform/windows/windows_file_store.hpp"
 

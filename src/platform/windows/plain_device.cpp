@@ -1,4 +1,4 @@
-#include "platform/windows/plain_console_device.hpp"
+#include "platform/windows/plain_device.hpp"
 
 #include <array>
 #include <cstdlib>
