@@ -99,6 +99,23 @@ class Stream(unittest.TestCase):
                       out.decode("utf-8"))
         self.assertEqual(sorted(os.listdir(self.folder)), ["CAMP.OXL", "START.OXL"])
 
+    def test_a_symbolic_link_is_followed_and_stays_a_link(self):
+        # Made on the POSIX side: Wine's CreateSymbolicLinkW makes no link a test could see.
+        write_save(self.folder, "START", **CAMPAIGN)
+        started = file_bytes(os.path.join(self.folder, "START.OXL"))
+        os.mkdir(os.path.join(self.folder, "saves"))
+        with open(os.path.join(self.folder, "saves", "REAL.OXL"), "wb") as file:
+            file.write(b"an older save")
+        os.symlink(os.path.join("saves", "REAL.OXL"), os.path.join(self.folder, "LINK.OXL"))
+        status, out, _ = run_plain(self.folder, b"xySTART\n" + CODE.encode() + b"\nsLINK\nxfxq")
+        self.assertEqual(status, 0)
+        self.assertNotIn("could not be saved", out.decode("utf-8"))
+        link = os.path.join(self.folder, "LINK.OXL")
+        self.assertTrue(os.path.islink(link))
+        self.assertEqual(os.readlink(link), os.path.join("saves", "REAL.OXL"))
+        self.assertEqual(file_bytes(os.path.join(self.folder, "saves", "REAL.OXL")), started)
+        self.assertEqual(os.listdir(os.path.join(self.folder, "saves")), ["REAL.OXL"])
+
     def test_names_windows_refuses_say_why_and_the_game_goes_on(self):
         write_save(self.folder, "START", **CAMPAIGN)
         for typed, reason in (("CON", "Windows keeps this name for a device"),
