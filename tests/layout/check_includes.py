@@ -2,7 +2,8 @@
 """Checks that the sources' includes run one way, down the floors of the program:
 
     console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
-            < recording < platform < src/main.cpp < tests and bench
+            < recording < platform < the programs' mains (src/main.cpp, the command line,
+              and the main of a device that is a program of its own) < tests and bench
 
 A file may include files on its own floor or below. In platform/, the rooms every device shares
 (text, posix, sound) include no device, and a device's folder (terminal, plain, browser, ...)
@@ -27,7 +28,8 @@ FLOORS = [
                             "src/savegame/"]),
     ("recording", ["src/recording/"]),
     ("platform", ["src/platform/"]),
-    ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp"]),
+    ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp",
+              "src/platform/windows/windows_main.cpp"]),
     ("tests and bench", ["tests/", "bench/"]),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -44,8 +46,12 @@ SEARCH = ["src", "tests"]
 
 
 def floor_of(path):
+    """A file named on a floor stands there, whatever floor its folder is on."""
     for number, (_, prefixes) in enumerate(FLOORS):
-        if any(path == p or (p.endswith("/") and path.startswith(p)) for p in prefixes):
+        if path in prefixes:
+            return number
+    for number, (_, prefixes) in enumerate(FLOORS):
+        if any(p.endswith("/") and path.startswith(p) for p in prefixes):
             return number
     return None
 

@@ -29,6 +29,11 @@ GOOD = {
         '#include "console/console.hpp"\n#include "platform/posix/locale.hpp"\n#include <unistd.h>\n',
     "src/main.cpp": '#include "combat/combat.hpp"\n#include "platform/terminal/terminal_device.cpp"\n',
     "tests/combat/combat_test.cpp": '#include "combat/combat.hpp"\n#include <gtest/gtest.h>\n',
+    "src/options.hpp": "#pragma once\n",
+    # The Windows program's main stands on the floor of the mains, in its device's folder.
+    "src/platform/windows/windows_main.cpp":
+        '#include "options.hpp"\n#include "platform/windows/console_device.hpp"\n',
+    "src/platform/windows/console_device.hpp": '#include "platform/text/key_decoder.hpp"\n',
 }
 
 CASES = [
@@ -68,6 +73,11 @@ CASES = [
      {"src/recording/recording_file.cpp": "#include <fcntl.h>\n"}, "a system's header"),
     ("the null device includes a system's header",
      {"src/platform/null/null_device.cpp": "#include <unistd.h>\n"}, "a system's header"),
+    ("a device's file that is not its main includes the command line",
+     {"src/platform/windows/console_device.hpp": '#include "options.hpp"\n'}, "a floor up"),
+    ("a device's main includes another device",
+     {"src/platform/windows/windows_main.cpp": '#include "platform/terminal/terminal_device.cpp"\n'},
+     "another device's"),
 ]
 
 
