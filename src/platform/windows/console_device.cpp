@@ -143,6 +143,15 @@ void WindowsConsoleDevice::Poll() {
   if (!ReadRecords(false)) EndOfInput();
 }
 
+bool WindowsConsoleDevice::KeyPressed() {
+  ServiceEvents();
+  if (!ReadRecords(false)) EndOfInput();
+  // Keys typed while the window is too small are not played, and stop nothing either.
+  const bool pressed = !keys_.empty();
+  keys_.clear();
+  return pressed;
+}
+
 void WindowsConsoleDevice::Delay(int milliseconds) {
   const auto deadline = delays_.Next(Clock::now(), std::chrono::milliseconds(milliseconds));
   for (;;) {

@@ -95,14 +95,13 @@ bool WindowsPlainDevice::ReadConsoleKeys() {
   return true;
 }
 
-bool WindowsPlainDevice::ReadBytes() {
+bool WindowsPlainDevice::ReadBytes(DWORD timeout) {
   std::vector<KeyEvent> keys;
   if (ended_) return false;
-  const DWORD timeout = input_.Waiting() ? KeyDecoder::SequenceWaitMs : INFINITE;
   const std::array<HANDLE, 2> waited = {bytes_->Ready(),
                                         static_cast<HANDLE>(windows_control::WakeEvent())};
   const DWORD woken = WaitForMultipleObjects(waited.size(), waited.data(), FALSE, timeout);
-  if (woken == WAIT_TIMEOUT) {
+  if (woken == WAIT_TIMEOUT && timeout != 0) {
     input_.Timeout(keys);
   } else if (woken == WAIT_OBJECT_0) {
     std::vector<std::uint8_t> bytes;
@@ -128,9 +127,27 @@ KeyEvent WindowsPlainDevice::WaitForKey() {
       keys_.pop_front();
       return key;
     }
-    const bool more = consoleInput_ != INVALID_HANDLE_VALUE ? ReadConsoleKeys() : ReadBytes();
+    const DWORD timeout = input_.Waiting() ? KeyDecoder::SequenceWaitMs : INFINITE;
+    const bool more =
+        consoleInput_ != INVALID_HANDLE_VALUE ? ReadConsoleKeys() : ReadBytes(timeout);
     if (!more) EndOfInput();
   }
+}
+
+bool WindowsPlainDevice::KeyPressed() {
+  ServiceEvents();
+  if (keys_.empty() && consoleInput_ != INVALID_HANDLE_VALUE) {
+    DWORD waiting = 0;
+    // A console read takes the records waiting without blocking.
+    if (GetNumberOfConsoleInputEvents(consoleInput_, &waiting) != 0 && waiting > 0) {
+      (void)ReadConsoleKeys();
+    }
+  } else if (keys_.empty()) {
+    (void)ReadBytes(0);  // an input that has ended is no key
+  }
+  const bool pressed = !keys_.empty() || input_.Waiting();
+  keys_.clear();
+  return pressed;
 }
 
 void WindowsPlainDevice::Delay(int milliseconds) {
