@@ -97,9 +97,11 @@ void WindowsConsoleDevice::ServiceEvents() {
 }
 
 bool WindowsConsoleDevice::ReadRecords(bool wait) {
-  DWORD waiting = 0;
-  if (GetNumberOfConsoleInputEvents(session_->Input(), &waiting) == 0) return false;
-  if (waiting == 0 && !wait) return true;
+  if (!wait) {
+    const auto waiting = RecordsWaiting(session_->Input());
+    if (!waiting) return false;
+    if (!*waiting) return true;
+  }
   // Blocks until a record comes; the control-event handler writes one to wake it.
   std::array<INPUT_RECORD, 64> records{};
   DWORD count = 0;

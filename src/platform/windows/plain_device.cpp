@@ -6,6 +6,7 @@
 
 #include "platform/text/key_decoder.hpp"
 #include "platform/windows/console_keys.hpp"
+#include "platform/windows/console_session.hpp"
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/wait.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -137,11 +138,8 @@ KeyEvent WindowsPlainDevice::WaitForKey() {
 bool WindowsPlainDevice::KeyPressed() {
   ServiceEvents();
   if (keys_.empty() && consoleInput_ != INVALID_HANDLE_VALUE) {
-    DWORD waiting = 0;
-    // A console read takes the records waiting without blocking.
-    if (GetNumberOfConsoleInputEvents(consoleInput_, &waiting) != 0 && waiting > 0) {
-      (void)ReadConsoleKeys();
-    }
+    // With records waiting, a console read takes them without blocking.
+    if (RecordsWaiting(consoleInput_).value_or(false)) (void)ReadConsoleKeys();
   } else if (keys_.empty()) {
     (void)ReadBytes(0);  // an input that has ended is no key
   }
