@@ -51,6 +51,7 @@ class Stream(unittest.TestCase):
         wine.WINE.require(self)
         self.folder = tempfile.mkdtemp(prefix="crisis-e2e-windows-plain-")
         self.addCleanup(shutil.rmtree, self.folder, True)
+        wine.start_server(wine.environment())
         self.addCleanup(wine.end_server, wine.environment())
 
     def test_a_key_file_plays_a_loaded_campaign_as_on_posix(self):
