@@ -134,15 +134,16 @@ class Replays(unittest.TestCase):
                 keys_path = os.path.join(self.folder, "keys")
                 with open(keys_path, "wb") as file:
                     file.write(keys)
-                made = os.path.join(self.folder, "made.crec")
+                # A name beyond ASCII: the command line reaches the program in UTF-16.
+                made = os.path.join(self.folder, "récit.crec")
                 status, out, errors = run(self.folder, ["--plain", "--fast", "--seed", str(seed),
-                                                        "--record", "made.crec"], stdin=keys_path)
+                                                        "--record", "récit.crec"], stdin=keys_path)
                 self.assertEqual((status, errors), (0, b""))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
                 self.assertEqual(file_bytes(made).decode(), file_bytes(recordings.path(name)).decode())
                 expected = recordings.LastScreen(name).summary() + "\n"
-                self.assertEqual(run(self.folder, ["--replay", "made.crec", "--check"]),
+                self.assertEqual(run(self.folder, ["--replay", "récit.crec", "--check"]),
                                  (0, expected.encode(), b""))
                 os.remove(made)
                 os.remove(keys_path)
