@@ -47,6 +47,7 @@ void Keep(const ClosingWord& word, bool printSummary) {
 // type, whatever the console's code page.
 std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
   for (int i = 0; i < argc; ++i) {
     const int length = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
     std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
@@ -71,12 +72,14 @@ std::unique_ptr<ConsoleDevice> OpenDevice(const Options& options) {
 
 }  // namespace
 
-int wmain(int argc, wchar_t** argv) {
+// The C runtime's entry point with the command line in UTF-16 (-municode).
+int wmain(int argc, wchar_t** argv) {  // NOLINT(readability-identifier-naming): Windows' name
   // Whatever goes through the C runtime goes as bytes, the same as on every system: a line
   // end is a newline alone, and no byte of the input ends it.
   for (const int stream : {0, 1, 2}) _setmode(stream, _O_BINARY);
   const std::vector<std::string> arguments = Utf8Arguments(argc, argv);
   std::vector<const char*> pointers;
+  pointers.reserve(arguments.size());
   for (const auto& argument : arguments) pointers.push_back(argument.c_str());
   Options options;
   if (const auto status = ReadOptions(argc, pointers.data(), options)) return *status;
