@@ -8,6 +8,7 @@ import { EXTENDED, bytesOfText, keyOf } from "./keys.js";
 import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
 import { openFiles, openSaves, savedGames } from "./saves.js";
 import { openLog, showTextView } from "./log.js";
+import { openOffline } from "./offline.js";
 import { fitForTextView, openScreen, screenText } from "./screen.js";
 import { startAudio } from "./sound.js";
 import { readKeys } from "./waiting.js";
@@ -159,6 +160,7 @@ function start() {
 
   input.focus();
   openRuns(document.getElementById("message"), document.getElementById("reason"));
+  openOffline(document.getElementById("news"), document.getElementById("keep"));
 }
 
 start();

@@ -6,6 +6,7 @@ import { restartLog, takeLog } from "./log.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
 import { flushSaves, openStorage } from "./saves.js";
+import { embeddedGame } from "./offline.js";
 import { deliver, newKeys, nextKey, waitUntil } from "./waiting.js";
 
 const GAME_OVER = "The game is over. Press a key or click to play again.";
@@ -18,7 +19,8 @@ let message, reasonLine;
 export function openRuns(messageElement, reasonElement) {
   message = messageElement;
   reasonLine = reasonElement;
-  wasm = compileGame();
+  const inside = embeddedGame();  // the game in one file carries its WebAssembly
+  wasm = inside ? WebAssembly.compile(inside) : compileGame();
   startRun();
 }
 

@@ -1,0 +1,67 @@
+// Playing with no network: the service worker (worker.js) that keeps the page's files in the
+// browser, and its news; the request that the browser keep the saved games; and the game in
+// one file (crisis.html), which carries its WebAssembly inside and keeps no worker.
+
+const NEWER = "A newer version of the game has been fetched; it plays from your next visit on.";
+const KEPT = "This browser now keeps the game: it plays here with no network too.";
+const NOT_KEPT = "The browser did not promise to keep the saved games: it may delete them when it " +
+  "runs short of space. Download the ones you want to keep.";
+
+let newsLine, keepLine;
+let askedToKeep = false;
+const followed = new WeakSet();  // the workers whose install the page follows
+
+// The game's WebAssembly when the page is the one file that carries it, else null.
+export function embeddedGame() {
+  const element = document.getElementById("crisis-wasm");
+  if (!element) return null;
+  const text = element.textContent.trim();
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
+  return Uint8Array.from(atob(text), (character) => character.charCodeAt(0));
+}
+
+// Takes the page's lines for news of the kept game and for the storage's promise, and, on a
+// page served from a web server, starts the worker once the page has loaded, behind the game.
+export function openOffline(newsElement, keepElement) {
+  newsLine = newsElement;
+  keepLine = keepElement;
+  if (embeddedGame() !== null || !("serviceWorker" in navigator)) return;
+  if (document.readyState === "complete") keepPage();
+  else window.addEventListener("load", keepPage, { once: true });
+}
+
+async function keepPage() {
+  let registration;
+  try {
+    registration = await navigator.serviceWorker.register("worker.js");
+  } catch (error) {
+    return;  // no worker here (the browser's settings): the page plays online as before
+  }
+  registration.addEventListener("updatefound", () => followInstall(registration.installing));
+  if (registration.installing) followInstall(registration.installing);
+  // A check for a newer build at every visit; with no network it fails, and the kept one plays.
+  registration.update().catch(() => {});
+}
+
+function followInstall(worker) {
+  if (!worker || followed.has(worker)) return;
+  followed.add(worker);
+  // A worker installing while another controls the page is a newer build: it plays next time.
+  const newer = navigator.serviceWorker.controller !== null;
+  worker.addEventListener("statechange", () => {
+    if (worker.state === "installed" && newer) newsLine.textContent = NEWER;
+    if (worker.state === "activated" && !newer) newsLine.textContent = KEPT;
+  });
+}
+
+// Asked once a page, when a game is first saved: that the browser keep the page's storage
+// rather than clear it to make room; a line says so when it will not promise.
+export async function keepSavedGames() {
+  if (askedToKeep) return;
+  askedToKeep = true;
+  const storage = navigator.storage;
+  try {
+    if (storage && storage.persist && ((await storage.persisted()) || (await storage.persist()))) return;
+  } catch (error) { /* no answer is no promise */ }
+  keepLine.textContent = NOT_KEPT;
+}
