@@ -49,16 +49,17 @@ async function fetchChecked(name) {
   throw new Error(name + " on the server is not this build's");
 }
 
-// Fills this build's cache, every file checked; a build that cannot be kept whole keeps nothing.
+// Fills this build's cache, every file checked; a build that cannot be kept whole keeps nothing
+// (the cache goes once every file's fetch has settled, so no late one writes into it again).
 async function keepBuild() {
   const cache = await caches.open(CACHE);
-  try {
-    await Promise.all(Object.keys(BUILD.files).map(async (name) => {
-      if (!(await cache.match(name))) await cache.put(name, await fetchChecked(name));
-    }));
-  } catch (error) {
+  const kept = await Promise.allSettled(Object.keys(BUILD.files).map(async (name) => {
+    if (!(await cache.match(name))) await cache.put(name, await fetchChecked(name));
+  }));
+  const failed = kept.find((outcome) => outcome.status === "rejected");
+  if (failed) {
     await caches.delete(CACHE);
-    throw error;
+    throw failed.reason;
   }
 }
 
@@ -107,9 +108,15 @@ self.addEventListener("fetch", (event) => {
   const name = fileOf(event.request);
   if (name) event.respondWith(answer(event, name));
 });
-// The older build's worker asks this one, waiting, to take over at a visit (cacheOfVisit).
+// The older build's worker asks this one, waiting, to take over at a visit (cacheOfVisit); a
+// page asks which build this is, to say once that it has been fetched.
 self.addEventListener("message", (event) => {
-  if (event.data !== "take over" || !(event.source instanceof ServiceWorker) || !event.ports[0]) return;
-  event.waitUntil(self.skipWaiting());
-  event.ports[0].postMessage(CACHE);
+  const reply = event.ports[0];
+  if (!reply) return;
+  if (event.data === "take over" && event.source instanceof ServiceWorker) {
+    event.waitUntil(self.skipWaiting());
+    reply.postMessage(CACHE);
+  } else if (event.data === "build") {
+    reply.postMessage(CACHE);
+  }
 });

@@ -7,6 +7,9 @@ const KEPT = "This browser now keeps the game: it plays here with no network too
 const NOT_KEPT = "The browser did not promise to keep the saved games: it may delete them when it " +
   "runs short of space. Download the ones you want to keep.";
 
+// Where the page remembers the newer build it has told of.
+const ANNOUNCED = "crisis: newer build announced";
+
 let newsLine, keepLine;
 let askedToKeep = false;
 const followed = new WeakSet();  // the workers whose install the page follows
@@ -39,6 +42,8 @@ async function keepPage() {
   }
   registration.addEventListener("updatefound", () => followInstall(registration.installing));
   if (registration.installing) followInstall(registration.installing);
+  // A newer build the browser fetched as this visit began, before the page could follow it.
+  if (registration.waiting && navigator.serviceWorker.controller) announceNewer(registration.waiting);
   // A check for a newer build at every visit; with no network it fails, and the kept one plays.
   registration.update().catch(() => {});
 }
@@ -49,9 +54,34 @@ function followInstall(worker) {
   // A worker installing while another controls the page is a newer build: it plays next time.
   const newer = navigator.serviceWorker.controller !== null;
   worker.addEventListener("statechange", () => {
-    if (worker.state === "installed" && newer) newsLine.textContent = NEWER;
+    if (worker.state === "installed" && newer) announceNewer(worker);
     if (worker.state === "activated" && !newer) newsLine.textContent = KEPT;
   });
+}
+
+// The build a worker keeps (the name of its cache), or null when it does not say.
+function buildOf(worker) {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    const timer = setTimeout(() => resolve(null), 2000);
+    channel.port1.onmessage = (event) => {
+      clearTimeout(timer);
+      resolve(event.data);
+    };
+    worker.postMessage("build", [channel.port2]);
+  });
+}
+
+// Says that a newer build waits, once for each build, however many visits see it waiting.
+async function announceNewer(worker) {
+  const build = await buildOf(worker);
+  try {
+    if (build !== null) {
+      if (localStorage.getItem(ANNOUNCED) === build) return;
+      localStorage.setItem(ANNOUNCED, build);
+    }
+  } catch (error) { /* no storage: say it each time */ }
+  newsLine.textContent = NEWER;
 }
 
 // Asked once a page, when a game is first saved: that the browser keep the page's storage
