@@ -217,7 +217,8 @@ class KeyboardOnly(unittest.TestCase):
             s.wait_for_line("Press any key to continue")
             self.assertEqual(self.focused(s), "typing")
             self.assertTrue(self.outline_visible(s), "the game area shows that it has the focus")
-            controls = ["text-view"] + [name for name, _ in KEY_ROW] + ["How to play", "open"]
+            controls = ["text-view"] + [name for name, _ in KEY_ROW] + [
+                "How to play", "open", "Download the game to play offline", "Notices"]
             forward = [name for name in self.tab_round(s) if name != "the page"]
             self.assertEqual(forward, controls)
             backward = [name for name in self.tab_round(s, Keys.SHIFT) if name != "the page"]

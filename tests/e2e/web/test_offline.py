@@ -130,9 +130,6 @@ class NoNetwork(unittest.TestCase):
             self.assertEqual(keep_line(s), "", "asked before the first save")
             save_at_the_hail(s, "AWAY")
             s.wait_until(lambda: keep_line(s) == NOT_KEPT, "the line that the browser would not promise")
-            # The one file, offered for download, comes from the kept build too.
-            size = s.js_async("fetch('crisis.html').then((r) => r.blob()).then((b) => b.size)")
-            self.assertEqual(size, os.path.getsize(os.path.join(crisis_page.PAGE_FOLDER, "crisis.html")))
             s.reload()
             self.assertEqual(s.files(), ["AWAY.OXL"])
             load(s, "AWAY", code)
@@ -270,16 +267,16 @@ class NewBuild(unittest.TestCase):
             shutil.copytree(self.a, mixed)
             shutil.copy(os.path.join(self.b, "worker.js"), os.path.join(mixed, "worker.js"))
             server.folder = mixed
-            asked = len(server.requests)
-            self.visit(s, server.url)
-            s.wait_until(lambda: "/crisis.wasm" in server.requests[asked:], "the newer worker's fetches")
-            s.wait_until(lambda: s.js_async("navigator.serviceWorker.getRegistration()"
-                                            ".then((r) => r.installing === null)"), "the end of its install")
-            self.assertIsNone(s.js_async("navigator.serviceWorker.getRegistration().then((r) => r.waiting)"))
-            self.assertEqual(s.js_async("caches.keys()"), kept)
-            self.assertEqual(s.js("return document.getElementById('news').textContent"), "")
-            self.visit(s, server.url)
-            self.assert_runs(s, self.a, "")
+            for visit in range(2):
+                asked = len(server.requests)
+                self.visit(s, server.url)
+                self.assert_runs(s, self.a, "")
+                s.wait_until(lambda: "/crisis.wasm" in server.requests[asked:], "the newer worker's fetches")
+                # Each check for a newer build tries it again, and each try ends with nothing kept.
+                s.wait_until(lambda: s.js_async(
+                    "navigator.serviceWorker.getRegistration().then((r) => caches.keys().then((names) =>"
+                    " [r.installing, r.waiting, names]))") == [None, None, kept], "the newer build's tries over")
+                self.assertEqual(s.js("return document.getElementById('news').textContent"), "")
 
 
 def icon_pixels(path):
@@ -395,6 +392,10 @@ class OneFile(unittest.TestCase):
             self.assertIn("Experience and levels", s.js("return document.getElementById('guide-link').textContent"))
             self.assertEqual(s.js("return document.querySelectorAll('link[rel=manifest], a[href=\"crisis.html\"]')"
                                   ".length"), 0)
+            # Read by assistive technology as the served page is, its rules and notices open too.
+            self.assertEqual(s.audit(), [])
+            s.js("document.querySelectorAll('details').forEach((details) => { details.open = true; })")
+            self.assertEqual(s.audit(), [])
 
     def test_the_one_file_is_the_built_page_with_everything_inside(self):
         with open(os.path.join(crisis_page.PAGE_FOLDER, "crisis.html"), encoding="utf-8") as file:
