@@ -83,6 +83,7 @@ class Server:
         self.folder = folder
         self.port = 0
         self.requests = []  # the paths asked for, in order
+        self.answers = []   # [path, status, bytes of the body sent], in order
         self._server = None
 
     @property
@@ -99,6 +100,16 @@ class Server:
             def send_head(self):
                 owner.requests.append(self.path)
                 return super().send_head()
+
+            def send_response(self, code, message=None):
+                self.answer = [self.path, code, 0]
+                owner.answers.append(self.answer)
+                super().send_response(code, message)
+
+            def copyfile(self, source, output):
+                data = source.read()
+                output.write(data)
+                self.answer[2] += len(data)
         self._server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
         self.port = self._server.server_address[1]
         threading.Thread(target=self._server.serve_forever, daemon=True).start()
