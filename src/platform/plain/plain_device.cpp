@@ -85,6 +85,10 @@ KeyEvent PlainDevice::WaitForKey() {
   return *key;
 }
 
+bool PlainDevice::KeyPressed() {
+  return keys_.Arrived([this] { ServiceSignals(); });
+}
+
 void PlainDevice::WriteOut(const std::string& bytes) {
   // Nobody reads any more, or a signal came: the game goes on until its keys end or the
   // signal is acted on.
