@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
-"""Writes crisis.html, the game in one file: the page with its script, its WebAssembly (in
-base64), its icon, the rules (How to play) and the notices inside, so that it plays from a
-file:// address with nothing beside it and asks for no other file.
+"""Writes crisis.html, the game in one file: the page with its script, its WebAssembly, its icon,
+the rules (How to play) and the notices inside, so that it plays from a file:// address with
+nothing beside it and asks for no other file.
+
+The WebAssembly goes in gzipped, then in base64, which the page unpacks (DecompressionStream):
+base64 of the module itself breaks the byte patterns gzip finds, and a file served or kept
+gzipped would carry a third more.
 
 From the built page: what links to another file of the folder is replaced by what that file
 holds (the guide and the notices become sections that open in place); the manifest and the
@@ -12,6 +16,7 @@ usage: make_single.py PAGE_FOLDER OUTPUT_HTML
 """
 
 import base64
+import gzip
 import os
 import re
 import sys
@@ -63,7 +68,7 @@ def script_text(script):
 def single_page(folder):
     page = read(folder, "index.html")
     icon = base64.b64encode(read(folder, "icon-192.png", "rb")).decode("ascii")
-    game = base64.b64encode(read(folder, "crisis.wasm", "rb")).decode("ascii")
+    game = base64.b64encode(gzip.compress(read(folder, "crisis.wasm", "rb"), 9, mtime=0)).decode("ascii")
     guide = main_of(read(folder, "guide.html"), "guide.html")
     notices = main_of(read(folder, "notices.html"), "notices.html")
     page = replace_once(page, r'<link rel="manifest"[^>]*>\n', "", "the manifest's link")
@@ -82,7 +87,7 @@ def single_page(folder):
     if twice:
         sys.exit("make_single.py: ids used twice in the one file: %s" % ", ".join(twice))
     return replace_once(page, r'<script src="crisis.js"></script>',
-                        '<script id="crisis-wasm" type="application/octet-stream">%s</script>\n<script>%s</script>'
+                        '<script id="crisis-wasm" type="application/gzip">%s</script>\n<script>%s</script>'
                         % (game, script_text(read(folder, "crisis.js"))), "the script's element")
 
 

@@ -404,8 +404,8 @@ class OneFile(unittest.TestCase):
             self.assertIn(file.read(), single)
         with open(os.path.join(crisis_page.PAGE_FOLDER, "crisis.wasm"), "rb") as file:
             wasm = file.read()
-        inside = re.search(r'<script id="crisis-wasm" type="application/octet-stream">([^<]*)</script>', single)
-        self.assertEqual(base64.b64decode(inside.group(1)), wasm)
+        inside = re.search(r'<script id="crisis-wasm" type="application/gzip">([^<]*)</script>', single)
+        self.assertEqual(gzip.decompress(base64.b64decode(inside.group(1))), wasm)
         print("\ncrisis.html: %d bytes, %d gzipped" % (len(single.encode()), len(gzip.compress(single.encode(), 9))),
               file=sys.stderr)
 

@@ -3,6 +3,7 @@ the game in one file (make_single.py), the icons and manifest (make_icons.py) an
 (make_notices.py), each run as the build runs it, on small folders of its own."""
 
 import base64
+import gzip
 import hashlib
 import json
 import os
@@ -129,9 +130,9 @@ class SingleFile(Folder):
     def test_the_page_with_everything_inside_and_nothing_outside(self):
         result, page = self.make()
         self.assertEqual(result.returncode, 0, result.stderr)
-        inside = re.search(r'<script id="crisis-wasm" type="application/octet-stream">([^<]*)</script>\n<script>(.*?)</script>',
+        inside = re.search(r'<script id="crisis-wasm" type="application/gzip">([^<]*)</script>\n<script>(.*?)</script>',
                            page, flags=re.S)
-        self.assertEqual(base64.b64decode(inside.group(1)), WASM)
+        self.assertEqual(gzip.decompress(base64.b64decode(inside.group(1))), WASM)
         self.assertEqual(inside.group(2), "window.crisis = {};\nconst text = 'x < y';\n")
         # Nothing in it names another file: every address is a data: one or a place in the page.
         addresses = re.findall(r'\b(?:href|src)="([^"]*)"', page)

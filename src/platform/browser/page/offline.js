@@ -14,13 +14,25 @@ let newsLine, keepLine;
 let askedToKeep = false;
 const followed = new WeakSet();  // the workers whose install the page follows
 
-// The game's WebAssembly when the page is the one file that carries it, else null.
-export function embeddedGame() {
-  const element = document.getElementById("crisis-wasm");
-  if (!element) return null;
-  const text = element.textContent.trim();
+function fromBase64(text) {
   if (Uint8Array.fromBase64) return Uint8Array.fromBase64(text);
   return Uint8Array.from(atob(text), (character) => character.charCodeAt(0));
+}
+
+// Whether the page is the game in one file, which carries its WebAssembly (gzipped, in base64).
+function isOneFile() {
+  return document.getElementById("crisis-wasm") !== null;
+}
+
+// The game's WebAssembly unpacked, when the page is the one file that carries it, else null.
+export function embeddedGame() {
+  if (!isOneFile()) return null;
+  if (typeof DecompressionStream !== "function") {
+    return Promise.reject(new Error("this browser cannot unpack the game in one file (it has no " +
+      "DecompressionStream); a newer one can"));
+  }
+  const packed = new Blob([fromBase64(document.getElementById("crisis-wasm").textContent.trim())]);
+  return new Response(packed.stream().pipeThrough(new DecompressionStream("gzip"))).arrayBuffer();
 }
 
 // Takes the page's lines for news of the kept game and for the storage's promise, and, on a
@@ -28,7 +40,7 @@ export function embeddedGame() {
 export function openOffline(newsElement, keepElement) {
   newsLine = newsElement;
   keepLine = keepElement;
-  if (embeddedGame() !== null || !("serviceWorker" in navigator)) return;
+  if (isOneFile() || !("serviceWorker" in navigator)) return;
   if (document.readyState === "complete") keepPage();
   else window.addEventListener("load", keepPage, { once: true });
 }

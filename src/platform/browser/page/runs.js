@@ -21,7 +21,7 @@ export function openRuns(messageElement, reasonElement) {
   message = messageElement;
   reasonLine = reasonElement;
   const inside = embeddedGame();  // the game in one file carries its WebAssembly
-  wasm = inside ? WebAssembly.compile(inside) : compileGame();
+  wasm = inside ? inside.then((bytes) => WebAssembly.compile(bytes)) : compileGame();
   startRun();
 }
 
