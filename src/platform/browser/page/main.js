@@ -9,6 +9,7 @@ import { openRecordings, recordingText, sortFiles } from "./recordings.js";
 import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
 import { openFiles, openSaves, savedGames } from "./saves.js";
 import { openLog, showTextView } from "./log.js";
+import { openOffline } from "./offline.js";
 import { fitForTextView, openScreen, screenText } from "./screen.js";
 import { startAudio } from "./sound.js";
 import { readKeys } from "./waiting.js";
@@ -165,6 +166,7 @@ function start() {
 
   input.focus();
   openRuns(document.getElementById("message"), document.getElementById("reason"));
+  openOffline(document.getElementById("news"), document.getElementById("keep"));
 }
 
 start();

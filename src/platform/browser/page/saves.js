@@ -2,6 +2,8 @@
 // wrote goes there before it waits again, the page lists the games for download, and files
 // opened from the computer go in to be loaded by their name.
 
+import { keepSavedGames } from "./offline.js";
+
 const SAVES = "/saves";
 // The reader refuses a file whose ten lines do not end within 64 MiB and never reads past
 // that, so an opened file keeps no more: a huge file costs no more than that.
@@ -62,6 +64,7 @@ export function flushSaves() {
   syncing = syncing.then(() => sync(false)).then((error) => {
     showStorageError(error);
     showSavedGames();
+    if (!error && savedGames().length > 0) keepSavedGames();
     return error;
   });
   return syncing;
