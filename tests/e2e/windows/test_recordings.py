@@ -3,8 +3,8 @@ device (--check prints the summary line the POSIX build prints) and through plai
 transcript beside it, the Linux build's, byte for byte), in an empty folder that stays empty,
 as tests/e2e/replay_recording.py replays them on POSIX; the games of new campaigns recorded
 again on Windows from their seeds and keys, giving the same recording byte for byte, which
-then replays there; and in Wine's console, a replay's last screen held until a key, and a key
-of the player's stopping a replay at its own pace.
+then replays there; and in Wine's console, a replay's last screen (or, through plain text, its
+last line) held until a key, and a key of the player's stopping a replay at its own pace.
 
 Only recordings that neither load nor save are recorded again: the reasons of a refused load
 or save are the system's own words, which differ between Linux and Windows.
@@ -15,6 +15,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 import windows_session  # noqa: F401  (puts the e2e folder on the path)
@@ -221,6 +222,19 @@ class InWinesConsole(unittest.TestCase):
             self.assertEqual(report["after"], report["before"], "the console given back")
             self.assertEqual(s.wait_exit(), 0)
             self.assertEqual(os.listdir(s.folder), [])
+
+    def test_plain_text_in_the_console_holds_the_replays_end_until_a_key(self):
+        with WineSession(CRISIS_EXE, args=["--replay", recordings.path("wrong-code"), "--plain",
+                                           "--fast"], check=True) as s:
+            s.wait_for("forgetting.", timeout=BOOT)
+            # The stream stays in the player's buffer either way: a replay that did not hold
+            # would have ended, and been reported, well within this.
+            time.sleep(1)
+            self.assertFalse(os.path.exists(s.report_file), "a player at the console watches")
+            s.keys("x")
+            report = s.report()
+            self.assertEqual(report["status"], 0)
+            self.assertEqual(s.wait_exit(), 0)
 
     def test_a_key_of_the_players_stops_a_replay_at_its_own_pace(self):
         # The long campaign at the pace it was played: its briefing alone types for a minute.
