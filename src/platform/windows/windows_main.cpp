@@ -20,28 +20,10 @@
 #include "platform/windows/windows_file_store.hpp"
 #include "platform/windows/windows_names.hpp"
 #include "platform/windows/windows_recording_file.hpp"
+#include "recording/closing_word.hpp"
 #include "recording/session.hpp"
 
 namespace {
-
-// What the recording or the replay has to say, said once the device has given the console
-// back: standard error, but a checked replay's summary on standard output.
-std::string closingSummary;
-std::string closingProblems;
-
-void SayClosingWords() {
-  std::fputs(closingSummary.c_str(), stdout);
-  std::fflush(stdout);
-  std::fputs(closingProblems.c_str(), stderr);
-}
-
-void Keep(const ClosingWord& word, bool printSummary) {
-  if (word.What == ClosingWord::Kind::Problem) {
-    closingProblems += "crisis: " + word.Line + "\n";
-  } else if (printSummary) {
-    closingSummary += word.Line + "\n";
-  }
-}
 
 // The command line as Windows keeps it, in UTF-16, as UTF-8: every file name the player can
 // type, whatever the console's code page.
@@ -110,12 +92,13 @@ int wmain(int argc, wchar_t** argv) {  // NOLINT(readability-identifier-naming):
   std::unique_ptr<WindowsRecordingFile> recording;
   if (!options.Record.empty()) recording = std::make_unique<WindowsRecordingFile>(options.Record);
   WindowsFileStore replaySaves(options.SavesTo);
-  PlaySession(*device, files,
-              {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
-               .Fast = options.Fast,
-               .Record = recording.get(),
-               .Program = ProgramVersion(),
-               .Replay = replay.Reader.get(),
-               .ReplaySaves = options.SavesTo.empty() ? nullptr : &replaySaves,
-               .Tell = [check = options.Check](const ClosingWord& word) { Keep(word, check); }});
+  PlaySession(
+      *device, files,
+      {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
+       .Fast = options.Fast,
+       .Record = recording.get(),
+       .Program = ProgramVersion(),
+       .Replay = replay.Reader.get(),
+       .ReplaySaves = options.SavesTo.empty() ? nullptr : &replaySaves,
+       .Tell = [check = options.Check](const ClosingWord& word) { KeepClosingWord(word, check); }});
 }
