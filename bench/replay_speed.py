@@ -58,14 +58,15 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("binary", nargs="?", default=DEFAULT_BINARY)
     arguments = parser.parse_args()
+    binary = os.path.abspath(arguments.binary)  # the runs start in a folder of their own
     with tempfile.TemporaryDirectory(prefix="crisis-replay-speed-") as folder:
-        recording = make_recording(os.path.abspath(arguments.binary), folder, arguments.turns)
+        recording = make_recording(binary, folder, arguments.turns)
         size = os.path.getsize(recording)
         seconds = []
         summary = ""
         for _ in range(arguments.runs):
             started = time.perf_counter()
-            result = subprocess.run([arguments.binary, "--replay", recording, "--check"],
+            result = subprocess.run([binary, "--replay", recording, "--check"],
                                     capture_output=True, text=True, cwd=folder)
             seconds.append(time.perf_counter() - started)
             if result.returncode != 0:
