@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -129,10 +130,79 @@ int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mod
   return 0;
 }
 
-// What a plain create-or-truncate does, still flushed to disk; 0 or errno.
-int RewriteInPlace(int fd, std::string_view bytes) {
-  if (ftruncate(fd, 0) != 0) return errno;
-  return FillAndFlush(fd, bytes);
+// Writes every byte from the file's start; 0 or errno, and `written` how many went.
+int WriteAllFromStart(int fd, std::string_view bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count =
+        pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (count == 0) return EIO;  // no progress: never spin
+    written += static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+// The file's first `length` bytes; 0 or errno. A file open for writing only gives none (EBADF).
+int ReadStart(int fd, std::size_t length, std::string& bytes) {
+  bytes.resize(length);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t count = pread(fd, bytes.data() + done, length - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) break;  // shorter than it was a moment ago
+    done += static_cast<std::size_t>(count);
+  }
+  bytes.resize(done);
+  return 0;
+}
+
+// Room for a longer file, reserved before any old byte changes: a full disk or a file-size
+// limit then refuses the save with the file as it was; 0 or errno.
+int MakeRoom(int fd, off_t oldLength, std::size_t newLength) {
+  const auto length = static_cast<off_t>(newLength);
+  if (length <= oldLength) return 0;
+  const int error = posix_fallocate(fd, oldLength, length - oldLength);
+  struct stat now {};
+  if (error != 0 && fstat(fd, &now) == 0 && now.st_size != oldLength) {
+    const int ignored = ftruncate(fd, oldLength);  // what a failed reservation added
+    (void)ignored;
+  }
+  return error;
+}
+
+// What a plain create-or-truncate does, still flushed to disk. Room is
+// made first, and a write that fails after all (a file-size limit below the old length, a
+// failing disk) puts back the old bytes it covered, so a save that reports failure leaves the
+// file as it was; 0 or errno.
+int RewriteInPlace(int fd, bool readable, std::string_view bytes) {
+  struct stat old {};
+  if (fstat(fd, &old) != 0) return errno;
+  std::string oldStart;
+  if (readable) {
+    const std::size_t covered = std::min(static_cast<std::size_t>(old.st_size), bytes.size());
+    if (const int error = ReadStart(fd, covered, oldStart); error != 0) return error;
+  }
+  if (const int error = MakeRoom(fd, old.st_size, bytes.size()); error != 0) return error;
+  std::size_t written = 0;
+  int error = WriteAllFromStart(fd, bytes, written);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  const auto length = static_cast<off_t>(bytes.size());
+  if (error == 0 && length < old.st_size && ftruncate(fd, length) != 0) error = errno;
+  if (error != 0) {
+    std::size_t ignored = 0;
+    WriteAllFromStart(fd, std::string_view(oldStart).substr(0, written), ignored);
+    const int cut = ftruncate(fd, old.st_size);
+    (void)cut;
+    fsync(fd);
+    return error;
+  }
+  fsync(fd);  // the cut's own flush: the new bytes are on disk already, so it fails no save
+  return 0;
 }
 
 // The new file takes the old one's owner and group where the process may give them (root
@@ -154,14 +224,21 @@ bool FolderTakesNoNewFile(int error) {
 
 // A save over a regular file that exists: the player must be allowed to write the file itself,
 // as a plain open checks (root may write anything); the folder's rights never replace it.
+// Read too, when the player may, so that a failed rewrite in place can put the old bytes back.
 int SaveOverExistingFile(const std::string& path, const struct stat& old, std::string_view bytes) {
-  const FileDescriptor file(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  bool readable = true;
+  int opened = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0 && errno == EACCES) {
+    readable = false;
+    opened = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  const FileDescriptor file(opened);
   if (file.Fd < 0) return errno;
   // Its other names must show the new save too.
-  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, bytes);
+  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, readable, bytes);
   const int error =
       ReplaceCarefully(path, bytes, 0600, [&old](int fd) { return TakeOverOwnerAndMode(fd, old); });
-  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, bytes);
+  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, readable, bytes);
   return error;
 }
 
