@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +14,15 @@
 #include <string>
 #include <utility>
 
+#include "platform/posix/signals.hpp"
+
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+// How long a rewrite in place waits for another game's save of the same file, and how often it
+// looks: a save takes one write and one flush.
+constexpr int kLockWaitMs = 10000;
+constexpr int kLockPollMs = 10;
 
 // Closes the file however the reading ends: a run may end inside it, by unwinding.
 struct FileDescriptor {
@@ -130,6 +138,22 @@ int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mod
   return 0;
 }
 
+// Takes the file's lock for a rewrite in place, so that two games saving it at once leave one
+// whole version (flock: each open of the file locks on its own, between processes and threads
+// alike). Waits while another save holds it, at most kLockWaitMs, and no longer once a signal
+// has come that ends the game; 0 or errno. The lock goes when the file is closed.
+int LockForRewrite(int fd) {
+  for (int waited = 0;; waited += kLockPollMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;  // cannot lock here
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (waited >= kLockWaitMs) return EWOULDBLOCK;
+    if (posix_signals::EndingPending()) return EINTR;
+    const timespec pause{0, kLockPollMs * 1'000'000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 // Writes every byte from the file's start; 0 or errno, and `written` how many went.
 int WriteAllFromStart(int fd, std::string_view bytes, std::size_t& written) {
   written = 0;
@@ -175,11 +199,12 @@ int MakeRoom(int fd, off_t oldLength, std::size_t newLength) {
   return error;
 }
 
-// What a plain create-or-truncate does, still flushed to disk. Room is
+// What a plain create-or-truncate does, still flushed to disk, under the file's lock. Room is
 // made first, and a write that fails after all (a file-size limit below the old length, a
 // failing disk) puts back the old bytes it covered, so a save that reports failure leaves the
 // file as it was; 0 or errno.
 int RewriteInPlace(int fd, bool readable, std::string_view bytes) {
+  if (const int error = LockForRewrite(fd); error != 0) return error;
   struct stat old {};
   if (fstat(fd, &old) != 0) return errno;
   std::string oldStart;

@@ -16,7 +16,8 @@ class DiskFileStore final : public FileStore {
   // process may give them. A file with other hard links, or in a folder that takes no new file,
   // is rewritten in place, still flushed: room for the new length is made before an old byte
   // changes, and a write that fails after all puts the old bytes back, so a save that reports
-  // failure leaves the file as it was. A file the player may not write is refused, as a
+  // failure leaves the file as it was; under the file's lock, so that two games saving it at
+  // once leave one whole version. A file the player may not write is refused, as a
   // plain open would refuse it; a folder, a FIFO or a device is never written. No temporary
   // file is ever left behind.
   std::string WriteFile(const std::string& path, std::string_view bytes) override;

@@ -387,4 +387,73 @@ TEST_F(WriteSaveFileDeathTest, ARewriteInPlaceOnAFullFileSystemLeavesTheOldBytes
               "reason: No space left on device\n");
 }
 
+// Where two savers' writes overlap most: a file system in memory, where a flush costs nothing.
+std::filesystem::path FastFolder() {
+  const std::filesystem::path memory = "/dev/shm";
+  return std::filesystem::is_directory(memory) ? memory : std::filesystem::temp_directory_path();
+}
+
+// Two games that save at once over a file with two names: one whole version wins, never a mix.
+TEST(WriteSaveFileAtOnce, TwoSavesInPlaceLeaveOneWholeVersion) {
+  const InFreshFolder here(FastFolder());
+  const std::string longer = Text(256 * 1024, 'a');
+  const std::string shorter = Text(128 * 1024, 'A');
+  WriteBytes("first.OXL", kOld);
+  std::filesystem::create_hard_link("first.OXL", "second.OXL");
+  constexpr int kRounds = 50;
+  int torn = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t savers[2];
+    for (int which = 0; which < 2; ++which) {
+      savers[which] = fork();
+      ASSERT_GE(savers[which], 0);
+      if (savers[which] == 0) {
+        close(start[1]);
+        char ignored = 0;
+        (void)!read(start[0], &ignored, 1);  // both go when the parent closes the pipe
+        _exit(WriteSaveFile("second.OXL", which == 0 ? longer : shorter).empty() ? 0 : 1);
+      }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (const pid_t saver : savers) {
+      int status = 0;
+      ASSERT_EQ(waitpid(saver, &status, 0), saver);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string saved = FileBytes("first.OXL");
+    if (saved != longer && saved != shorter) ++torn;
+  }
+  EXPECT_EQ(torn, 0) << "of " << kRounds << " rounds";
+  EXPECT_EQ(StatusOf("first.OXL").st_nlink, 2U);
+}
+
+// The rewrite waits for the file's lock, as another game's save holds it, and then saves.
+TEST_F(WriteSaveFileTest, ARewriteInPlaceWaitsWhileAnotherSaveHoldsTheFile) {
+  WriteBytes("first.OXL", kOld);
+  std::filesystem::create_hard_link("first.OXL", "second.OXL");
+  const int held = open("first.OXL", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const pid_t saver = fork();
+  ASSERT_GE(saver, 0);
+  if (saver == 0) {
+    close(held);  // the lock stays the parent's alone
+    _exit(WriteSaveFile("second.OXL", kNew).empty() ? 0 : 1);
+  }
+  usleep(300'000);
+  int status = 0;
+  const pid_t early = waitpid(saver, &status, WNOHANG);
+  EXPECT_EQ(early, 0) << "the save did not wait";
+  EXPECT_EQ(FileBytes("first.OXL"), kOld);
+  close(held);
+  if (early == 0) {
+    ASSERT_EQ(waitpid(saver, &status, 0), saver);
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(FileBytes("first.OXL"), kNew);
+}
+
 }  // namespace
