@@ -7,11 +7,13 @@
 #include "options.hpp"
 #include "platform/plain/plain_device.hpp"
 #include "platform/posix/disk_file_store.hpp"
+#include "platform/posix/standard_descriptors.hpp"
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
 
 int main(int argc, char** argv) {
+  standard_descriptors::OpenClosedOnes();
   Options options;
   if (const auto status = ReadOptions(argc, argv, options)) return *status;
   std::unique_ptr<ConsoleDevice> device;

@@ -289,6 +289,41 @@ class Transcripts(unittest.TestCase):
         self.assertNotIn(b"+----", out)
         self.assert_screen_reader_view(out.decode("ascii"))
 
+    def test_a_closed_standard_input_ends_the_run_as_a_hang_up(self):
+        result = subprocess.run(["sh", "-c", 'exec "$0" --plain <&-', CRISIS], cwd=self.folder,
+                                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"),
+                                capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, -signal.SIGHUP)
+        self.assertEqual(result.stdout.split(b"\n")[:len(TITLE)],
+                         [line.encode() for line in TITLE])
+        self.assertEqual(result.stderr, b"")
+
+    def test_a_closed_standard_output_or_error_is_opened_on_dev_null(self):
+        # Whatever the game opens first (its wake-up pipe, a save file) must not take the
+        # place of the closed one; the game is looked at once it has saved.
+        for closed in (1, 2):
+            with self.subTest(closed=closed):
+                write_save(self.folder, "TEST")
+                saved = os.path.join(self.folder, "OUT.OXL")
+                game = subprocess.Popen(["sh", "-c", 'exec "$0" --plain %d>&-' % closed, CRISIS],
+                                        cwd=self.folder, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL if closed == 2 else None,
+                                        env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+                try:
+                    game.stdin.write((self.load_keys() + "qsOUT\n").encode())
+                    game.stdin.flush()
+                    deadline = time.monotonic() + TIMEOUT
+                    while not os.path.exists(saved) and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertTrue(os.path.exists(saved), "the game did not save")
+                    self.assertEqual(os.readlink("/proc/%d/fd/%d" % (game.pid, closed)), "/dev/null")
+                    game.stdin.close()
+                    self.assertEqual(game.wait(TIMEOUT), -signal.SIGHUP)
+                finally:
+                    game.kill()
+                    game.wait()
+                os.remove(saved)
+
     def test_it_needs_no_terminal_and_no_terminal_type(self):
         for term in (None, "dumb", "nosuchterm"):
             with self.subTest(term):
