@@ -143,6 +143,45 @@ class BlockedOutput(unittest.TestCase):
         self.assertEqual(termios.tcgetattr(slave), settings, "the terminal's modes are restored")
 
 
+class GoneOutput(unittest.TestCase):
+    """A terminal for output that has gone (its other side closed, so every write fails with
+    EIO) while the keyboard's terminal is still there: the game ends as a hang-up does."""
+
+    def test_the_game_ends_when_its_output_terminal_has_gone(self):
+        keyboard, keyboard_slave = pty.openpty()
+        screen, screen_slave = pty.openpty()
+        self.addCleanup(os.close, keyboard)
+        self.addCleanup(os.close, keyboard_slave)
+        for fd in (keyboard_slave, screen_slave):
+            fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        settings = termios.tcgetattr(keyboard_slave)
+
+        def own_terminal():
+            os.setsid()
+            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+        environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
+        game = subprocess.Popen([CRISIS], stdin=keyboard_slave, stdout=screen_slave,
+                                stderr=subprocess.DEVNULL, preexec_fn=own_terminal,
+                                env=environment)
+        self.addCleanup(lambda: game.poll() is None and game.kill())
+        os.close(screen_slave)
+        shown = b""
+        deadline = time.monotonic() + 10
+        while TITLE_PROMPT.encode() not in shown:
+            self.assertLess(time.monotonic(), deadline, "the title never came: %r" % shown)
+            shown += os.read(screen, 65536)
+        os.close(screen)
+        os.write(keyboard, b"x")  # the next screen is drawn, and cannot be
+        try:
+            status = game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.fail("the game went on with its output gone")
+        self.assertEqual(status, -signal.SIGHUP, "the shell sees 129")
+        self.assertEqual(termios.tcgetattr(keyboard_slave), settings,
+                         "the keyboard's terminal is left as it was found")
+
+
 _WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}.get(os.uname().machine)
 
 

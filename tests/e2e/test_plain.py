@@ -324,6 +324,38 @@ class Transcripts(unittest.TestCase):
                     game.wait()
                 os.remove(saved)
 
+    def test_output_whose_reader_has_gone_ends_the_run_as_a_hang_up(self):
+        # As `crisis --plain < keys | head -c 10` with keys that never end: a typed letter and
+        # its erasing, over and over, each written out.
+        game = subprocess.Popen([CRISIS, "--plain"], cwd=self.folder, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+
+        def feed():
+            try:
+                game.stdin.write(b"xn")
+                while game.poll() is None:
+                    game.stdin.write(b"A\x7f" * 512)
+                    game.stdin.flush()
+            except (BrokenPipeError, ValueError):
+                pass  # the game has ended
+        feeder = threading.Thread(target=feed, daemon=True)
+        self.assertEqual(game.stdout.read(10), TITLE[0][:10].encode())
+        game.stdout.close()
+        feeder.start()
+        try:
+            status = game.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail("the game went on playing with nobody reading")
+        finally:
+            game.kill()
+            feeder.join(TIMEOUT)
+            try:
+                game.stdin.close()
+            except BrokenPipeError:
+                pass
+        self.assertEqual(status, -signal.SIGHUP)
+
     def test_it_needs_no_terminal_and_no_terminal_type(self):
         for term in (None, "dumb", "nosuchterm"):
             with self.subTest(term):
