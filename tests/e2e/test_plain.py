@@ -1,5 +1,6 @@
 """Plain text (crisis --plain): a whole game as a transcript, keys from a pipe and from a file,
-a screen reader's view of the lines, and the real terminal's line editing and Ctrl-C."""
+a screen reader's view of the lines, and standard input and output closed or gone. The real
+terminal's line editing and Ctrl-C are test_plain_terminal's, which need tmux."""
 
 import os
 import re
@@ -11,7 +12,8 @@ import threading
 import time
 import unittest
 
-from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
+import requirements
+from crisis_tmux import CRISIS, write_save
 
 TIMEOUT = 10.0
 BRIEFING_TIMEOUT = 120.0  # the briefing types out some 700 characters at 60 ms each
@@ -221,32 +223,6 @@ class Transcripts(unittest.TestCase):
                    code=code)
         with open(os.path.join(self.folder, "expected.OXL"), "rb") as file:
             self.assertEqual(saved, file.read())
-        self.assert_the_terminal_saves_it_byte_for_byte(code, saved)
-
-    def assert_the_terminal_saves_it_byte_for_byte(self, code, saved):
-        """The real terminal loads the plain stream's save and saves it again, unchanged."""
-        require_tmux(self)
-        with CrisisSession(folder=self.folder) as s:
-            s.wait_for("Press any key to continue")
-            s.keys("x")
-            s.wait_for(LOAD_QUESTION.rstrip())
-            s.keys("y")
-            s.wait_for(LOAD_PROMPT)
-            s.type("plain")
-            s.keys("Enter")
-            s.wait_for("Enter your verification code!")
-            s.type(code)
-            s.keys("Enter")
-            s.wait_for("[Q]uit game")
-            s.keys("s")
-            s.wait_for(SAVE_PROMPT)
-            s.type("terminal")
-            s.keys("Enter")
-            path = os.path.join(self.folder, "terminal.OXL")
-            s.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == len(saved),
-                         "the terminal's save")
-            with open(path, "rb") as file:
-                self.assertEqual(file.read(), saved)
 
     def load_keys(self, code="AbC12", name="TEST"):
         return "x" + "y" + name + "\n" + code + "\n"
@@ -369,31 +345,5 @@ class Transcripts(unittest.TestCase):
                 self.assertEqual(result.stderr, b"")
 
 
-class InTheRealTerminal(unittest.TestCase):
-    def setUp(self):
-        require_tmux(self)
-
-    def test_backspace_erases_on_the_pane_and_ctrl_c_gives_the_terminal_back(self):
-        with CrisisSession(program="true") as untouched:
-            untouched.wait_exit()
-            modes_before = untouched.terminal_modes()
-        with CrisisSession(args=["--plain"], term="dumb") as s:
-            s.wait_for("Press any key to continue")
-            s.keys("x")
-            s.wait_for(LOAD_QUESTION.rstrip())
-            s.keys("n")
-            s.wait_for("What is your first name?")
-            s.type("aNNX")
-            s.wait_for("What is your first name? aNNX")
-            s.keys("BSpace")
-            s.type("A")
-            rows = s.wait_for("What is your first name? aNNA")
-            self.assertIn("What is your first name? aNNA", [row.rstrip() for row in rows])
-            self.assertNotIn("aNNX", s.text())
-            s.keys("C-c")
-            self.assertEqual(s.wait_exit(), 130)
-            self.assertEqual(s.terminal_modes(), modes_before)
-
-
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main()

@@ -4,7 +4,6 @@ bytes in its names drawn as glyphs only, and a file that is no saved game refuse
 import os
 import re
 import shutil
-import sys
 import tempfile
 import unittest
 
@@ -123,5 +122,4 @@ class OpenedFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()
