@@ -5,7 +5,6 @@
 #include "platform/browser/browser_files.hpp"
 
 int main() {
-  OpenSavedGames();
   BrowserDevice device;
   Console console(device);
   Pcg32Random random;

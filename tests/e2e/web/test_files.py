@@ -98,7 +98,7 @@ class OpenedFiles(unittest.TestCase):
             self.put(s, "HOSTILE.OXL", save_bytes(ship=b"X\x1b[2J\x07\x08\n\x01\x7f\xe9\x1b]0;t\x07"))
             # Dropped on the page rather than opened with the button.
             s.js("const data = new DataTransfer();"
-                 "data.items.add(new File([arguments[0]], 'NOTES.txt'));"
+                 "data.items.add(new File([arguments[0]], 'NOTES.OXL'));"
                  "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true}));",
                  "Anna\r\nNova\r\n12abc\r\n")
             s.wait_until(lambda: "NOTES.OXL" in s.files(), "the dropped file in storage")

@@ -4,7 +4,7 @@
 
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
-import { flushSaves, openStorage } from "./saves.js";
+import { readSave, writeSave } from "./saves.js";
 import { deliver, newKeys, nextKey, waitUntil } from "./waiting.js";
 
 const GAME_OVER = "The game is over. Press a key or click to play again.";
@@ -44,7 +44,6 @@ function end(status, reason) {
   stopBlink();
   reasonLine.textContent = reason ? "The game stopped: " + reason : "";
   message.textContent = GAME_OVER;
-  flushSaves();
 }
 
 // Ends the run for a reason of the page's (the module failed, a script error). A plain Error
@@ -66,7 +65,8 @@ export function startRun() {
     waitUntil,
     tone: (hertz) => { if (run === owner) tone(hertz); },
     end: (status) => { if (run === owner) end(status); },
-    openStorage,
+    writeSave,
+    readSave,
   };
   createCrisis({
     page,
