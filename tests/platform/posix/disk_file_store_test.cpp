@@ -361,7 +361,7 @@ bool MountSmallFileSystem(const std::string& where, const char* size) {
     }
   }
   const WriteWatch watch("small/first.OXL");
-  const std::string reason = WriteSaveFile("small/first.OXL", Text(3 * 4096, 'a'));
+  const std::string reason = WriteSaveFile("small/first.OXL", Text(std::size_t{3} * 4096, 'a'));
   std::fprintf(stderr, "reason: %s\n", reason.c_str());
   std::fflush(stderr);
   const bool held =
@@ -396,8 +396,8 @@ std::filesystem::path FastFolder() {
 // Two games that save at once over a file with two names: one whole version wins, never a mix.
 TEST(WriteSaveFileAtOnce, TwoSavesInPlaceLeaveOneWholeVersion) {
   const InFreshFolder here(FastFolder());
-  const std::string longer = Text(256 * 1024, 'a');
-  const std::string shorter = Text(128 * 1024, 'A');
+  const std::string longer = Text(std::size_t{256} * 1024, 'a');
+  const std::string shorter = Text(std::size_t{128} * 1024, 'A');
   WriteBytes("first.OXL", kOld);
   std::filesystem::create_hard_link("first.OXL", "second.OXL");
   constexpr int kRounds = 50;
@@ -412,7 +412,8 @@ TEST(WriteSaveFileAtOnce, TwoSavesInPlaceLeaveOneWholeVersion) {
       if (savers[which] == 0) {
         close(start[1]);
         char ignored = 0;
-        (void)!read(start[0], &ignored, 1);  // both go when the parent closes the pipe
+        const ssize_t none = read(start[0], &ignored, 1);  // both go when the parent closes it
+        (void)none;
         _exit(WriteSaveFile("second.OXL", which == 0 ? longer : shorter).empty() ? 0 : 1);
       }
     }
