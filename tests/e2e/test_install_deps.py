@@ -1,5 +1,7 @@
-"""tools/install-deps: its groups of packages, the README's copy of them, and its run on a
-system without apt, where it names what is missing and changes nothing."""
+"""tools/install-deps: its groups of packages, the README's copy of them, its run on a system
+without apt, where it names what is missing and changes nothing, and on a stand-in of a system
+with apt: the command it names for root where there is no sudo, and SDL2's headers unpacked from
+a libsdl2-dev of the run-time library's version, never the package itself installed."""
 
 import os
 import re
@@ -20,8 +22,13 @@ def packages(*groups):
     return result.stdout.split()
 
 
-# What the script itself runs, taken from this system.
+# What the script itself runs, taken from this system; with apt, it also unpacks a package.
 BASICS = ("bash", "env", "grep", "head", "id", "sed", "sort")
+UNPACKING = ("cat", "dpkg-deb", "mkdir", "mktemp", "mv", "rm", "tar")
+
+# The build's packages: the compiler, CMake, Ninja, pkg-config, ncurses and SDL2's run-time
+# library, and no development package that would bring a graphics stack.
+PLAY_LINE = ["cmake", "ninja-build", "g++", "pkg-config", "libncurses-dev", "libsdl2-2.0-0"]
 
 
 def system_without_apt(folder, cmake_version="3.25.1", leave_out=()):
@@ -42,6 +49,12 @@ def system_without_apt(folder, cmake_version="3.25.1", leave_out=()):
 
 
 class Groups(unittest.TestCase):
+    def test_the_build_takes_sdl2s_run_time_library_and_no_development_package_of_it(self):
+        self.assertEqual(packages(), PLAY_LINE)
+        for groups in (("--test",), ("--ci", "--web")):
+            with self.subTest(groups):
+                self.assertNotIn("libsdl2-dev", packages(*groups))
+
     def test_each_group_adds_to_the_build(self):
         build = packages()
         self.assertIn("cmake", build)
@@ -97,6 +110,200 @@ class WithoutApt(unittest.TestCase):
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stderr, "install-deps: cmake 3.22 is older than 3.25, which the build "
                                         "needs; install a newer one (for example pip install cmake)\n")
+
+
+# Stand-ins for apt and dpkg, over files in the folder $FAKE: `installed` and `lists` hold lines
+# "package version" (what dpkg has, what the package lists offer), `archive` what an update
+# brings into the lists, debs/ the packages a download finds; `log` records every call, those
+# through sudo marked. The user is $FAKE_UID.
+STAND_INS = {
+    "id": 'echo "$FAKE_UID"',
+    "sudo": 'echo "sudo $*" >>"$FAKE/log"; exec "$@"',
+    "chown": 'echo "chown $*" >>"$FAKE/log"',
+    "dpkg-query": """for package; do :; done
+version=$(sed -n "s/^$package //p" "$FAKE/installed")
+[ -n "$version" ] || exit 1
+case "$*" in *Status*) printf 'install ok installed' ;; *) echo "$version" ;; esac""",
+    "apt-cache": 'echo "apt-cache $*" >>"$FAKE/log"\n'
+                 '[ "$1" = show ] && grep -qx "${2%%=*} ${2#*=}" "$FAKE/lists"',
+    "apt-get": """echo "apt-get $*" >>"$FAKE/log"
+case "$1" in
+  update) cp "$FAKE/archive" "$FAKE/lists" ;;
+  install) for package; do
+      version=$(sed -n "s/^$package //p" "$FAKE/lists")
+      [ -z "$version" ] || echo "$package $version" >>"$FAKE/installed"
+    done ;;
+  download) for last; do :; done
+    package=${last%%=*} version=${last#*=}
+    grep -qx "$package $version" "$FAKE/lists" && cp "$FAKE/debs/${package}_$version.deb" . ||
+      { echo "E: Version '$version' for '$package' was not found" >&2; exit 100; } ;;
+esac""",
+}
+
+
+def make_libsdl2_dev(folder, version, header):
+    """A libsdl2-dev of the version, laid out as Debian's: SDL.h (holding the text given), the
+    multiarch configuration, a static library, its copyright."""
+    tree = os.path.join(folder, "libsdl2-dev-" + version)
+    files = {
+        "DEBIAN/control": "Package: libsdl2-dev\nVersion: %s\nArchitecture: all\n"
+                          "Maintainer: Nobody <nobody@localhost>\nDescription: test\n" % version,
+        "usr/include/SDL2/SDL.h": header,
+        "usr/include/x86_64-linux-gnu/SDL2/_real_SDL_config.h": "/* configuration */\n",
+        "usr/lib/x86_64-linux-gnu/libSDL2.a": "!<arch>\n",
+        "usr/share/doc/libsdl2-dev/copyright": "zlib\n",
+    }
+    for name, text in files.items():
+        path = os.path.join(tree, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(text)
+    os.makedirs(os.path.join(folder, "debs"), exist_ok=True)
+    deb = os.path.join(folder, "debs", "libsdl2-dev_%s.deb" % version)
+    subprocess.run(["dpkg-deb", "--root-owner-group", "-b", tree, deb], check=True,
+                   capture_output=True)
+
+
+# Two releases of SDL2, and the build's other packages, as dpkg has them.
+SDL, NEWER_SDL = "2.26.5+dfsg-1", "2.26.5+dfsg-2"
+BUILD_TOOLS = [(name, "1") for name in PLAY_LINE if name != "libsdl2-2.0-0"]
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(top, name), folder)
+                  for top, _, names in os.walk(folder) for name in names)
+
+
+class WithApt(unittest.TestCase):
+    """The script copied into a checkout of its own, on a PATH of the basics and the stand-ins."""
+
+    def setUp(self):
+        self.assertIsNotNone(shutil.which("dpkg-deb"),
+                             "dpkg-deb is not installed: apt-get install dpkg")
+        self.folder = tempfile.mkdtemp(prefix="crisis-apt-")
+        self.fake = os.path.join(self.folder, "fake")
+        self.checkout = os.path.join(self.folder, "checkout")
+        os.makedirs(os.path.join(self.checkout, "tools"))
+        self.script = os.path.join(self.checkout, "tools", "install-deps")
+        shutil.copy(SCRIPT, self.script)
+        self.path = os.path.join(self.folder, "bin")
+        os.makedirs(self.path)
+        for name in BASICS + UNPACKING + ("cp",):
+            if name not in STAND_INS:
+                os.symlink(shutil.which(name), os.path.join(self.path, name))
+        for name, body in STAND_INS.items():
+            with open(os.path.join(self.path, name), "w") as file:
+                file.write("#!/bin/sh\n%s\n" % body)
+            os.chmod(os.path.join(self.path, name), 0o755)
+        os.makedirs(self.fake)
+        make_libsdl2_dev(self.fake, SDL, "/* SDL */\n")
+        make_libsdl2_dev(self.fake, NEWER_SDL, "/* newer SDL */\n")
+        self.system(installed=BUILD_TOOLS + [("libsdl2-2.0-0", SDL)],
+                    lists=[("libsdl2-2.0-0", SDL), ("libsdl2-dev", SDL)])
+
+    def tearDown(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def system(self, installed=None, lists=None, archive=None):
+        for name, lines in (("installed", installed), ("lists", lists), ("archive", archive)):
+            if lines is not None:
+                with open(os.path.join(self.fake, name), "w") as file:
+                    file.writelines("%s %s\n" % line for line in lines)
+
+    def run_script(self, *arguments, uid=1000, sudo=True):
+        if not sudo and os.path.exists(os.path.join(self.path, "sudo")):
+            os.remove(os.path.join(self.path, "sudo"))
+        open(os.path.join(self.fake, "log"), "w").close()
+        env = dict(os.environ, PATH=self.path, FAKE=self.fake, FAKE_UID=str(uid))
+        result = subprocess.run(["bash", self.script, *arguments], capture_output=True, text=True,
+                                env=env)
+        with open(os.path.join(self.fake, "log")) as file:
+            return result, file.read().splitlines()
+
+    def headers(self):
+        return os.path.join(self.checkout, "build", "deps", "libsdl2-dev")
+
+    def read_header(self, name="usr/include/SDL2/SDL.h"):
+        with open(os.path.join(self.headers(), name)) as file:
+            return file.read()
+
+    def test_without_sudo_it_names_the_one_command_to_run_as_root(self):
+        self.system(installed=[("cmake", "1")])
+        for arguments, command in (((), self.script),
+                                   (("--test",), "'%s --test'" % self.script),
+                                   (("--ci", "--web"), "'%s --ci --web'" % self.script)):
+            with self.subTest(arguments):
+                result, log = self.run_script(*arguments, sudo=False)
+                self.assertEqual((result.returncode, result.stdout), (1, ""))
+                missing = [name for name in packages(*arguments) if name != "cmake"]
+                self.assertEqual(result.stderr, "install-deps: missing: %s; there is no sudo here, "
+                                 "so run this as root: su -c %s\n" % (" ".join(missing), command))
+                self.assertEqual(log, [])
+
+    def test_the_headers_of_the_run_time_librarys_version_are_unpacked_and_nothing_else(self):
+        result, log = self.run_script()
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertEqual(result.stdout, "install-deps: unpacking SDL2's headers from libsdl2-dev "
+                                        "%s into build/deps/libsdl2-dev\n" % SDL)
+        self.assertIn("apt-get download -q=2 libsdl2-dev=" + SDL, log)
+        self.assertFalse(any(line.startswith(("apt-get install", "sudo")) for line in log), log)
+        self.assertEqual(files_under(self.headers()), [
+            "usr/include/SDL2/SDL.h", "usr/include/x86_64-linux-gnu/SDL2/_real_SDL_config.h",
+            "usr/share/doc/libsdl2-dev/copyright", "version"])
+        self.assertEqual(self.read_header("version"), SDL + "\n")
+        # Run again, it finds them there.
+        result, log = self.run_script()
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+        self.assertFalse(any("download" in line for line in log), log)
+
+    def test_a_new_run_time_library_brings_its_own_headers(self):
+        self.run_script()
+        self.system(installed=BUILD_TOOLS + [("libsdl2-2.0-0", NEWER_SDL)],
+                    lists=[("libsdl2-dev", NEWER_SDL)])
+        result, log = self.run_script()
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertIn("apt-get download -q=2 libsdl2-dev=" + NEWER_SDL, log)
+        self.assertEqual((self.read_header("version"), self.read_header()),
+                         (NEWER_SDL + "\n", "/* newer SDL */\n"))
+
+    def test_package_lists_without_the_version_are_brought_up_to_date_first(self):
+        self.system(lists=[], archive=[("libsdl2-dev", SDL)])
+        result, log = self.run_script()
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        update = log.index("sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q")
+        self.assertLess(update, log.index("apt-get download -q=2 libsdl2-dev=" + SDL))
+        self.assertEqual(self.read_header(), "/* SDL */\n")
+
+    def test_without_sudo_out_of_date_package_lists_name_the_command_to_run_as_root(self):
+        self.system(lists=[], archive=[("libsdl2-dev", SDL)])
+        result, log = self.run_script(sudo=False)
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "install-deps: the package lists lack libsdl2-dev %s, for "
+                                        "SDL2's headers; there is no sudo here, so run this as root: "
+                                        "su -c %s\n" % (SDL, self.script))
+        self.assertFalse(os.path.exists(self.headers()))
+
+    def test_headers_missing_from_the_archive_too_are_named_and_nothing_is_unpacked(self):
+        self.system(lists=[], archive=[("libsdl2-dev", NEWER_SDL)])
+        result, log = self.run_script()
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr, "install-deps: the package lists have no libsdl2-dev %s, the "
+                                        "installed SDL2's; upgrade libsdl2-2.0-0 and run this again\n"
+                                        % SDL)
+        self.assertFalse(os.path.exists(self.headers()))
+
+    def test_run_by_root_the_packages_are_installed_and_build_is_left_to_the_checkouts_owner(self):
+        self.system(installed=[],
+                    archive=BUILD_TOOLS + [("libsdl2-2.0-0", SDL), ("libsdl2-dev", SDL)])
+        result, log = self.run_script(uid=0)
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertIn("apt-get install -y -q --no-install-recommends %s" % " ".join(PLAY_LINE), log)
+        self.assertFalse(any(line.startswith("sudo") for line in log), log)
+        build = os.path.join(self.checkout, "build")
+        self.assertEqual([line for line in log if "--reference" in line],
+                         ["chown --reference=%s %s" % (self.checkout, build),
+                          "chown -R --reference=%s %s/deps" % (self.checkout, build)])
+        self.assertEqual(self.read_header(), "/* SDL */\n")
 
 
 if __name__ == "__main__":

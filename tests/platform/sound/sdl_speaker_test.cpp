@@ -206,10 +206,16 @@ TEST(SdlSpeaker, WithoutADeviceTheSpeakerIsSilentAndShutsDownAtOnce) {
   EXPECT_EQ(errors.Text(), "");
 }
 
+#elif defined(CRISIS_SOUND_SDL)
+
+TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
+  FAIL() << "built without SDL2's headers: run tools/install-deps, which unpacks them";
+}
+
 #else
 
 TEST(SdlSpeaker, TwentyTonesReachTheDeviceAsTwentyBurstsOf300Hertz) {
-  GTEST_SKIP() << "built without SDL2: the speaker is silent";
+  GTEST_SKIP() << "built with CRISIS_SOUND=OFF: the speaker is silent";
 }
 
 #endif
