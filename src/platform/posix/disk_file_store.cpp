@@ -19,9 +19,7 @@
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
-// How long a rewrite in place waits for another game's save of the same file, and how often it
-// looks: a save takes one write and one flush.
-constexpr int kLockWaitMs = 10000;
+// How often a rewrite in place looks whether another game's save of the same file is done.
 constexpr int kLockPollMs = 10;
 
 // Closes the file however the reading ends: a run may end inside it, by unwinding.
@@ -140,14 +138,14 @@ int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mod
 
 // Takes the file's lock for a rewrite in place, so that two games saving it at once leave one
 // whole version (flock: each open of the file locks on its own, between processes and threads
-// alike). Waits while another save holds it, at most kLockWaitMs, and no longer once a signal
+// alike). Waits while another save holds it, at most `waitMs`, and no longer once a signal
 // has come that ends the game; 0 or errno. The lock goes when the file is closed.
-int LockForRewrite(int fd) {
+int LockForRewrite(int fd, int waitMs) {
   for (int waited = 0;; waited += kLockPollMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;  // cannot lock here
     if (errno != EWOULDBLOCK && errno != EINTR) return errno;
-    if (waited >= kLockWaitMs) return EWOULDBLOCK;
+    if (waited >= waitMs) return EWOULDBLOCK;
     if (posix_signals::EndingPending()) return EINTR;
     const timespec pause{0, kLockPollMs * 1'000'000L};
     nanosleep(&pause, nullptr);
@@ -203,8 +201,8 @@ int MakeRoom(int fd, off_t oldLength, std::size_t newLength) {
 // made first, and a write that fails after all (a file-size limit below the old length, a
 // failing disk) puts back the old bytes it covered, so a save that reports failure leaves the
 // file as it was; 0 or errno.
-int RewriteInPlace(int fd, bool readable, std::string_view bytes) {
-  if (const int error = LockForRewrite(fd); error != 0) return error;
+int RewriteInPlace(int fd, bool readable, std::string_view bytes, int lockWaitMs) {
+  if (const int error = LockForRewrite(fd, lockWaitMs); error != 0) return error;
   struct stat old {};
   if (fstat(fd, &old) != 0) return errno;
   std::string oldStart;
@@ -250,7 +248,8 @@ bool FolderTakesNoNewFile(int error) {
 // A save over a regular file that exists: the player must be allowed to write the file itself,
 // as a plain open checks (root may write anything); the folder's rights never replace it.
 // Read too, when the player may, so that a failed rewrite in place can put the old bytes back.
-int SaveOverExistingFile(const std::string& path, const struct stat& old, std::string_view bytes) {
+int SaveOverExistingFile(const std::string& path, const struct stat& old, std::string_view bytes,
+                         int lockWaitMs) {
   bool readable = true;
   int opened = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (opened < 0 && errno == EACCES) {
@@ -260,10 +259,10 @@ int SaveOverExistingFile(const std::string& path, const struct stat& old, std::s
   const FileDescriptor file(opened);
   if (file.Fd < 0) return errno;
   // Its other names must show the new save too.
-  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, readable, bytes);
+  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, readable, bytes, lockWaitMs);
   const int error =
       ReplaceCarefully(path, bytes, 0600, [&old](int fd) { return TakeOverOwnerAndMode(fd, old); });
-  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, readable, bytes);
+  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, readable, bytes, lockWaitMs);
   return error;
 }
 
@@ -315,7 +314,7 @@ std::string DiskFileStore::WriteFile(const std::string& path, std::string_view b
   } else if (!S_ISREG(old.st_mode)) {
     return "Not a regular file";  // never written into a FIFO or a device, nor replaced
   } else {
-    error = SaveOverExistingFile(target, old, bytes);
+    error = SaveOverExistingFile(target, old, bytes, static_cast<int>(lockWait_.count()));
   }
   return error == 0 ? std::string() : SystemReason(error);
 }

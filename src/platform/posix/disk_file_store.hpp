@@ -2,6 +2,7 @@
 // The game's files on a POSIX file system. A save never damages the file it replaces; a read
 // never blocks on a folder, a FIFO or a device.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,11 @@
 
 class DiskFileStore final : public FileStore {
  public:
+  // How long a rewrite in place waits for another game's save of the same file (a save takes
+  // one write and one flush) before it gives up with a reason.
+  static constexpr std::chrono::milliseconds LockWait{10000};
+
+  explicit DiskFileStore(std::chrono::milliseconds lockWait = LockWait) : lockWait_(lockWait) {}
   // Writes `bytes` to a temporary file beside the file `path` names, flushes it to disk and
   // renames it over that file, as a careful editor saves: a symbolic link is followed and stays
   // a link; the new file keeps the old one's permission bits, and its owner and group where the
@@ -23,6 +29,9 @@ class DiskFileStore final : public FileStore {
   std::string WriteFile(const std::string& path, std::string_view bytes) override;
   // Opens `path` for reading only and refuses anything but a regular file.
   std::unique_ptr<FileReading> OpenFile(const std::string& path, std::string& reason) override;
+
+ private:
+  std::chrono::milliseconds lockWait_;
 };
 
 // The system's English text for an errno value, the same in every locale.

@@ -387,6 +387,22 @@ TEST_F(WriteSaveFileDeathTest, ARewriteInPlaceOnAFullFileSystemLeavesTheOldBytes
               "reason: No space left on device\n");
 }
 
+// A file that another game holds for good (hung, or hostile) does not hold the save: it gives up
+// with a reason, and the file is as it was.
+TEST_F(WriteSaveFileTest, ARewriteInPlaceGivesUpOnAFileHeldForGood) {
+  WriteBytes("first.OXL", kOld);
+  std::filesystem::create_hard_link("first.OXL", "second.OXL");
+  const int held = open("first.OXL", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  DiskFileStore store(std::chrono::milliseconds(200));
+  EXPECT_EQ(store.WriteFile("second.OXL", kNew), "Resource temporarily unavailable");
+  EXPECT_EQ(FileBytes("first.OXL"), kOld);
+  close(held);
+  EXPECT_EQ(store.WriteFile("second.OXL", kNew), "");
+  EXPECT_EQ(FileBytes("first.OXL"), kNew);
+}
+
 // Where two savers' writes overlap most: a file system in memory, where a flush costs nothing.
 std::filesystem::path FastFolder() {
   const std::filesystem::path memory = "/dev/shm";
