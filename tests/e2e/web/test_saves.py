@@ -241,6 +241,24 @@ class SavedGames(unittest.TestCase):
             s.wait_until(lambda: "EARLY.OXL" in s.files(), "the early file in the list")
             self.assertIn("EARLY.OXL", stored(s))
 
+    def test_without_the_browsers_storage_saves_last_while_the_page_is_open(self):
+        with serve() as url, PageSession(url) as s:
+            # A browser that refuses the page its storage (a private window, a policy).
+            s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": """
+                Object.defineProperty(window, "indexedDB", {get: () => ({open() {
+                  throw new DOMException("access to the storage is denied", "SecurityError");
+                }})});"""})
+            s.reload()
+            s.wait_until(lambda: "refused" in note(s), "a line saying the storage refused")
+            self.assertIn("they last only while this page is open", note(s))
+            self.open_file(s, "ANNA.OXL", save_bytes())
+            s.wait_until(lambda: s.files() == ["ANNA.OXL"], "the opened file in the list")
+            self.to_the_hail(s, "ANNA")
+            self.save_as(s, "KEPT")
+            s.wait_for("Press any key to continue.")
+            self.assertEqual(s.files(), ["ANNA.OXL", "KEPT.OXL"])
+            self.assertNotIn("could not be saved", s.text())
+
 
 if __name__ == "__main__":
     crisis_page.main()
