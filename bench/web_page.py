@@ -8,8 +8,12 @@
   canvas, served the same way (the medians of the runs, the browser's cache off);
 - the main thread's task time over 5 s at the load question (Chromium's TaskDuration metric);
 - the briefing's typed-out part from its first character drawn to its last, against its
-  nominal time (707 characters in 60 ms slots and two 500 ms pauses: 43,360 ms).
-Every draw is timed in the page, by a wrapper around the canvas's putImageData.
+  nominal time (707 characters in 60 ms slots and two 500 ms pauses: 43,360 ms);
+- the page's log during the briefing: the entries it adds (one a line is the goal), and the time
+  from each typed-out line's last character drawn to its entry in the log (the game itself
+  writes the line's end 60 ms after its last letter: that letter's tone and silence).
+Every draw is timed in the page, by a wrapper around the canvas's putImageData, and every entry
+of the log by a MutationObserver.
 """
 
 import gzip
@@ -26,6 +30,8 @@ import crisis_page  # noqa: E402
 
 PAGE_FILES = ("index.html", "crisis.js", "crisis.wasm")
 NOMINAL_BRIEFING_MS = 706 * 60 + 2 * 500
+# The lines the briefing types out, "This mission is TOP SECRET!" to "unit our scientists made.".
+BRIEFING_LINES = 11
 CODE_LABEL = "Your verification code is "
 
 TRIVIAL_PAGE = """<!DOCTYPE html>
@@ -53,6 +59,17 @@ CanvasRenderingContext2D.prototype.putImageData = function (image, x, y, dx, dy,
     draws.title = now;
   if (draws.cells && w === 8 && h === 16) draws.cells.push(now);
 };
+// The log's entries as they come: each paragraph added, with its text.
+window.__entries = null;
+new MutationObserver((records) => {
+  if (!window.__entries) return;
+  const now = performance.now();
+  for (const record of records) {
+    for (const node of record.addedNodes) {
+      if (node.nodeName === "P") window.__entries.push([now, node.textContent]);
+    }
+  }
+}).observe(document, { childList: true, subtree: true });
 const set = AudioParam.prototype.setValueAtTime;
 AudioParam.prototype.setValueAtTime = function (value, at) {
   if (window.__draws.tones && value > 0 && value < 1) window.__draws.tones.push(performance.now());
@@ -73,7 +90,7 @@ def byte_counts(folder):
         zipped += packed
     for name, size, packed in rows:
         print(f"  {name:12} {size:9,} bytes, {packed:9,} gzipped")
-    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (budget 300,000 gzipped)")
+    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (budget 100,000 gzipped)")
 
 
 def draw_time(s, url, key):
@@ -82,6 +99,29 @@ def draw_time(s, url, key):
     s.wait_until(lambda: s.js("return window.__draws && window.__draws.%s" % key) is not None,
                  "the drawing of " + url)
     return s.js("return window.__draws.%s" % key)
+
+
+def log_figures(cells, entries):
+    """The log during the briefing: the entries it adds, and for each typed-out line the time
+    from its last character drawn to its entry. The next line's first character is drawn in the
+    same task as the entry, just before it, so the line's last is the latest draw before that."""
+    texts = [text for _, text in entries if text.strip()]
+    print(f"the log during the briefing: {len(texts)} entries, {len(set(texts))} different "
+          f"({BRIEFING_LINES} typed-out lines and the prompt after them; goal one a line)")
+    delays = []
+    for at, text in entries:
+        if not text.strip() or text.strip() == "GOOD LUCK!!!":
+            continue
+        drawn = [cell for cell in cells if cell <= at - 5]
+        if drawn:
+            delays.append(at - drawn[-1])
+    paced = sorted(delay for delay in delays if delay < 400)
+    print(f"  a line's last character drawn to its entry: median {statistics.median(paced):.1f} ms, "
+          f"min {paced[0]:.1f}, max {paced[-1]:.1f} over {len(paced)} lines whose end the game writes "
+          f"60 ms after their last letter; {len(delays) - len(paced)} after its 500 ms pause: "
+          f"{', '.join('%.1f' % d for d in delays if d >= 400)} ms")
+    print(f"  so from the line's end to its entry: median {statistics.median(paced) - 60:+.1f} ms, "
+          f"max {paced[-1] - 60:+.1f} ms (goal 50 ms)")
 
 
 def main():
@@ -140,11 +180,12 @@ def main():
             s.wait_for("Enter your verification code.")
             s.type(code)
             time.sleep(0.2)
-            s.js("window.__draws.cells = []; window.__draws.tones = [];")
+            s.js("window.__draws.cells = []; window.__draws.tones = []; window.__entries = [];")
             s.line("")
             s.wait_for("GOOD LUCK!!!", timeout=120)
             time.sleep(0.3)
             cells = s.js("return window.__draws.cells")
+            entries = s.js("return window.__entries")
             tones = s.js("return window.__draws.tones")
             span = cells[-1] - cells[0]
             print(f"the briefing's typed-out part: {len(cells)} characters drawn, first to last "
@@ -156,6 +197,7 @@ def main():
             gaps = sorted(b - a for a, b in zip(cells, cells[1:]) if b - a < 400)
             print(f"  gaps between characters drawn, pauses left out: median "
                   f"{statistics.median(gaps):.2f} ms, min {gaps[0]:.2f} ms, max {gaps[-1]:.2f} ms")
+            log_figures(cells, entries)
     finally:
         shutil.rmtree(served, ignore_errors=True)
 

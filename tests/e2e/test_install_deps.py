@@ -66,7 +66,7 @@ class Groups(unittest.TestCase):
         web = packages("--web")
         self.assertEqual(web[len(build):],
                          ["emscripten", "esbuild", "node-acorn", "unifont", "chromium", "chromium-driver",
-                          "python3-selenium"])
+                          "python3-selenium", "npm"])
 
     def test_the_readme_lists_the_same_packages(self):
         with open(os.path.join(ROOT, "README.md")) as file:

@@ -21,6 +21,11 @@ EM_JS(void, crisis_show, (const std::uint8_t* cells, int row, int column), {
 
 EM_JS(void, crisis_tone, (int hertz), { Module.page.tone(hertz); });
 
+// The plain stream's UTF-8 text for the page's log, and what it is.
+EM_JS(void, crisis_log, (const char* text, int length, int news), {
+  Module.page.log(HEAPU8.subarray(text, text + length), news);
+});
+
 // Never resolves: the page keeps the last screen and starts a fresh run on the next key.
 EM_ASYNC_JS(void, crisis_end, (int status), {
   Module.page.end(status);
@@ -31,13 +36,39 @@ EM_ASYNC_JS(void, crisis_end, (int status), {
 
 namespace {
 constexpr int kExtended = 256;
-}
+
+// What the page's log is told (log.js's LogNews): the game's text, the player's typing as the
+// line editor echoed it, the text up to a cleared screen, and a wait for a key.
+constexpr int kText = 0;
+constexpr int kTyped = 1;
+constexpr int kNewScreen = 2;
+constexpr int kWaitingForKey = 3;
+}  // namespace
 
 KeyEvent BrowserDevice::WaitForKey() {
   delays_.Restart();
+  // The line so far is the prompt: the page reads it out now.
+  crisis_log(nullptr, 0, kWaitingForKey);
   const int key = crisis_wait_key();
+  sinceKey_ = SinceKey::Nothing;
+  keyRead_ = key >= kExtended ? -1 : key;
   if (key >= kExtended) return {true, static_cast<std::uint8_t>(key - kExtended)};
   return {false, static_cast<std::uint8_t>(key)};
+}
+
+void BrowserDevice::Wrote(OutputEvent event) {
+  const bool echo = sinceKey_ == SinceKey::Nothing && event.What == OutputEvent::Kind::Glyph &&
+                    event.Glyph == keyRead_;
+  sinceKey_ = echo ? SinceKey::Echo : SinceKey::More;
+  text_.Take(event);
+  // The stream marks a new screen only as an empty line; the log starts a new group there.
+  if (event.What == OutputEvent::Kind::Clear) SendText(kNewScreen);
+}
+
+void BrowserDevice::SendText(int news) {
+  const std::string text = text_.Flush();
+  if (text.empty() && news != kNewScreen) return;
+  crisis_log(text.data(), static_cast<int>(text.size()), news);
 }
 
 void BrowserDevice::Show(const Screen& screen) {
@@ -54,6 +85,9 @@ void BrowserDevice::Show(const Screen& screen) {
   }
   // The page compares with what it drew, so an unchanged screen costs no drawing.
   crisis_show(cells_.data(), screen.CursorRow(), screen.CursorColumn());
+  // Show comes before every wait, so the text so far reaches the log before the game waits.
+  SendText(sinceKey_ == SinceKey::Echo ? kTyped : kText);
+  sinceKey_ = SinceKey::More;
 }
 
 void BrowserDevice::Delay(int milliseconds) {

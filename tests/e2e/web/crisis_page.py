@@ -4,23 +4,29 @@ Each page session has a browser profile of its own (so its saved games start emp
 this machine only. Waits poll the page's test hook (window.crisis) with timeouts.
 """
 
+import base64
 import contextlib
 import functools
 import http.server
 import os
 import shutil
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 sys.path.insert(0, os.path.dirname(HERE))  # what the terminal's tests and the page's share
 import requirements  # noqa: E402
 PAGE_FOLDER = os.environ.get("CRISIS_WEB_FOLDER", os.path.join(ROOT, "build", "web"))
+# The accessibility audit, from the npm registry (package.json and its lock file beside this).
+AXE_SCRIPT = os.path.join(HERE, "node_modules", "axe-core", "axe.min.js")
+AXE_MISSING = "axe-core is not installed: tools/install-deps --web (npm ci in tests/e2e/web)"
 DEFAULT_TIMEOUT = 15.0
 PALETTE = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
@@ -102,6 +108,93 @@ def chromium_options(profile):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")
     return options
+
+
+
+def _role(node):
+    return node.get("role", {}).get("value")
+
+
+def _name(node):
+    return node.get("name", {}).get("value", "")
+
+
+class AccessibilityTree:
+    """The page as assistive technology has it: Chromium's accessibility tree, through the
+    DevTools protocol."""
+
+    def __init__(self, driver):
+        nodes = driver.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+        self.nodes = {node["nodeId"]: node for node in nodes}
+        self.order = nodes
+
+    def children(self, node):
+        return [self.nodes[child] for child in node.get("childIds", []) if child in self.nodes]
+
+    def text(self, node):
+        """The text a reader reads of a node: its static text, in order."""
+        if _role(node) == "StaticText":
+            return _name(node)
+        return "".join(self.text(child) for child in self.children(node))
+
+    def find(self, role, name=None):
+        for node in self.order:
+            if node.get("ignored") or _role(node) != role:
+                continue
+            if name is None or _name(node) == name:
+                return node
+        return None
+
+    def log_lines(self):
+        """The lines of the page's log, blanks collapsed, empty ones left out, each screen's a
+        list of its own."""
+        log = self.find("log")
+        groups = []
+        for group in self.children(log) if log else []:
+            lines = [" ".join(self.text(line).split()) for line in self.children(group)]
+            groups.append([line for line in lines if line])
+        return groups
+
+
+def png_pixels(data):
+    """The rows of RGB triples of a PNG (8-bit RGB or RGBA, as Chromium writes screenshots)."""
+    assert data[:8] == b"\x89PNG\r\n\x1a\n"
+    at, chunks, header = 8, [], None
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        body = data[at + 8:at + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks.append(body)
+        at += 12 + length
+    width, height, depth, colour_type = header[:4]
+    assert depth == 8 and colour_type in (2, 6), header
+    step = 4 if colour_type == 6 else 3
+    raw = zlib.decompress(b"".join(chunks))
+    stride = width * step
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - step] if x >= step else 0
+            up = previous[x]
+            corner = previous[x - step] if x >= step else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 255
+            elif kind == 2:
+                line[x] = (line[x] + up) & 255
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 255
+            elif kind == 4:
+                guess = left + up - corner
+                pa, pb, pc = abs(guess - left), abs(guess - up), abs(guess - corner)
+                line[x] = (line[x] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append([tuple(line[x:x + 3]) for x in range(0, stride, step)])
+        previous = line
+    return rows
+
 
 
 class PageSession:
@@ -224,3 +317,56 @@ class PageSession:
             ".getImageData(arguments[0], arguments[1], 8, 16).data);",
             (column - 1) * 8, (row - 1) * 16)
         return [[tuple(data[(y * 8 + x) * 4:(y * 8 + x) * 4 + 3]) for x in range(8)] for y in range(16)]
+
+    def accessibility(self):
+        return AccessibilityTree(self.driver)
+
+    def log_lines(self):
+        """The log's lines, every screen's together, as a reader has them."""
+        return [line for group in self.accessibility().log_lines() for line in group]
+
+    def wait_for_log(self, condition, what, timeout=DEFAULT_TIMEOUT):
+        """Waits until condition(the log's lines) holds; returns the lines."""
+        found = []
+
+        def ready():
+            found[:] = self.log_lines()
+            return condition(found)
+        try:
+            self.wait_until(ready, what, timeout)
+        except AssertionError as error:
+            raise AssertionError("%s\nthe log ends:\n%s" % (error.args[0].split("\n")[0],
+                                                             "\n".join(found[-12:]))) from None
+        return found
+
+    def wait_for_line(self, wanted, after=0, timeout=DEFAULT_TIMEOUT):
+        """Waits until the log's last line, past the first `after` lines, is `wanted` (blanks
+        collapsed) or satisfies it (a function); returns the lines."""
+        def ended(lines):
+            if len(lines) <= after:
+                return False
+            return wanted(lines[-1]) if callable(wanted) else lines[-1] == " ".join(wanted.split())
+        return self.wait_for_log(ended, "the log's line %r" % (wanted,), timeout)
+
+    def audit(self):
+        """axe-core's violations on the page as it is: [(rule, help, [elements])]."""
+        if not os.path.exists(AXE_SCRIPT):
+            raise AssertionError(AXE_MISSING)
+        if not self.js("return !!window.axe"):
+            with open(AXE_SCRIPT, encoding="utf-8") as file:
+                self.js(file.read())
+        result = self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "axe.run(document, {resultTypes: ['violations']}).then("
+            "  (r) => done(r.violations.map((v) => [v.id, v.help, v.nodes.map((n) => n.target.join(' '))])),"
+            "  (e) => done(String(e)));")
+        if isinstance(result, str):
+            raise AssertionError("axe-core failed: " + result)
+        return [tuple(violation) for violation in result]
+
+    def device_pixels(self, left, top, width, height):
+        """The rows of RGB device pixels of a rectangle of the page (CSS pixels) as Chromium
+        composites it."""
+        shot = self.driver.execute_cdp_cmd("Page.captureScreenshot", {
+            "format": "png", "clip": {"x": left, "y": top, "width": width, "height": height, "scale": 1}})
+        return png_pixels(base64.b64decode(shot["data"]))

@@ -14,6 +14,29 @@ CODE_LABEL = "Your verification code is "
 TYPED_CHARACTERS = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
 NOMINAL_SECONDS = (60 * TYPED_CHARACTERS + 1000) / 1000.0
 GAME_OVER = "The game is over. Press a key or click to play again."
+# The briefing's screen as the page's log holds it for a reader, a line an entry.
+BACKGROUND = [
+    "Hi Anna, you have just beamed up from Rakash 4. After saving",
+    "25420 colonists from the devestating Borgons, the Commisioner has decided to",
+    "commision you as Captain of The Nova. The Nova is a Crisis type",
+    "spaceship, the most POWERFUL spaceship ever designed. Your mission is Top",
+    "secret, only 5 people know about it. When you beam aboard your ship, your first",
+    "officer greets you and gives you a small viewpad containing your mission. You",
+    "look at the viewpad.",
+    "Enter your verification code."]
+ORDERS = [
+    "This mission is TOP SECRET!",
+    "Anna your mission is very important and is a vital part of the",
+    "Federation's security. If you for some unkown reason fail. You will be",
+    "court-marshalled on the charge of conspiricy, if you live. Your mission",
+    "is to at all costs destroy the Borgons. They have invented a device which",
+    "will allow them to absorb all the energy from a target and store it in a",
+    "fusion concentrated energy cell. You will need to destroy all the enemies",
+    "in a sector, scavenge each and every one for resources. After you have",
+    "enough for another upgrade you will recieve an upgrade. When then time",
+    "comes you will face the Borgons, but you will be equipped with the anti drain",
+    "unit our scientists made.",
+    "GOOD LUCK!!!"]
 
 
 class Campaign(unittest.TestCase):
@@ -54,6 +77,12 @@ class Campaign(unittest.TestCase):
             self.assertEqual(rows[10].rstrip(), " " * 24 + "This mission is TOP SECRET!")
             self.assertEqual(rows[23].rstrip(), " " * 34 + "GOOD LUCK!!!")
             self.assertEqual(s.screen()["colours"][23][34], 2)
+            # Typed out letter by letter, each line is one entry in the log, read when it ends;
+            # the last is the prompt, read when the game waits for the key, after its tone.
+            s.wait_for_line("GOOD LUCK!!!")
+            self.assertEqual(s.accessibility().log_lines()[-1], BACKGROUND + [code] + ORDERS)
+            self.assertEqual(s.js("return document.querySelector('#log').lastChild.children.length"),
+                             len(BACKGROUND) + 1 + len(ORDERS))
 
             s.type("k")
             s.wait_for("[Q]uit game")

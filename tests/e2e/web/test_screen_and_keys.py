@@ -94,8 +94,9 @@ def key_table():
             groups.append([(key, (), [0, plain]), (key, (Keys.SHIFT,), [0, shift]),
                            (key, (Keys.CONTROL,), [0, ctrl]), (key, (Keys.ALT,), [0, alt])])
     groups.append([(key, (Keys.ALT,), [0, code]) for key, code in ALT_LETTERS.items()])
-    groups.append([(Keys.TAB, (Keys.SHIFT,), [0, 15]), (Keys.BACKSPACE, (), [8]),
-                   ("h", (Keys.CONTROL,), [8]), (Keys.TAB, (), [9]), (Keys.ESCAPE, (), [27]),
+    # Tab and Shift-Tab are the page's, for its controls (test_access.py).
+    groups.append([(Keys.BACKSPACE, (), [8]),
+                   ("h", (Keys.CONTROL,), [8]), (Keys.ESCAPE, (), [27]),
                    ("s", (Keys.CONTROL,), [19]), ("q", (Keys.CONTROL,), [17]),
                    ("a", (Keys.CONTROL,), [1]), ("v", (Keys.CONTROL,), [22]),
                    ("o", (Keys.CONTROL,), [15]), ("z", (Keys.CONTROL,), [26]),

@@ -41,7 +41,9 @@ export function keyOf(event) {
     case "Enter": return 13;
     case "Backspace": return 8;
     case "Escape": return 27;
-    case "Tab": return event.shiftKey ? EXTENDED + 15 : 9;
+    // The page's own: Tab and Shift-Tab move between the game and the page's controls (the
+    // game only shows a menu again for them, and a typed line drops them).
+    case "Tab": return null;
   }
   if (ctrl && CTRL_SYMBOLS[event.key] !== undefined) return CTRL_SYMBOLS[event.key];
   if (ctrl || alt) {

@@ -1,12 +1,14 @@
-// The page around the game: the canvas screen, the keyboard, the tone, the saved games, the end
-// of a run and the next one. Bundled by the build into the script that also holds the compiled
-// game's loader; this starts the page once that loader is defined.
+// The page around the game: the canvas screen, the log of its text, the keyboard and the key
+// row, the tone, the saved games, the end of a run and the next one. Bundled by the build into
+// the script that also holds the compiled game's loader; this starts the page once that loader
+// is defined.
 
 import { byteOf } from "./codepage.js";
 import { EXTENDED, bytesOfText, keyOf } from "./keys.js";
 import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
 import { openFiles, openSaves, savedGames } from "./saves.js";
-import { openScreen, screenText } from "./screen.js";
+import { openLog, showTextView } from "./log.js";
+import { fitForTextView, openScreen, screenText } from "./screen.js";
 import { startAudio } from "./sound.js";
 import { readKeys } from "./waiting.js";
 
@@ -19,7 +21,9 @@ const OWN_FILES = [OWN_SCRIPT, new URL("crisis.wasm", location.href).href, "wasm
 function fromOwnFiles(place) {
   return typeof place === "string" && OWN_FILES.some((file) => place.includes(file));
 }
-let input;
+// Keys that scroll the text view while it has the focus; every other key plays there.
+const SCROLLING_KEYS = ["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
+let input, log;
 
 // For scripts and tests: the screen, how the run ended, the saved games, the keys read.
 window.crisis = {
@@ -33,8 +37,18 @@ function typeText(text) {
   for (const byte of bytesOfText(text, byteOf)) press(byte);
 }
 
+// The game takes keys while the game area has the focus: its keyboard field, the text view, or
+// nothing in particular (the page itself). The page's controls keep theirs.
+function gameHasFocus() {
+  const focused = document.activeElement;
+  return !focused || focused === document.body || focused === input || focused === log;
+}
+
 function onKeyDown(event) {
-  if (event.isComposing || event.keyCode === 229 || event.metaKey) return;
+  if (event.isComposing || event.keyCode === 229 || event.metaKey || !gameHasFocus()) return;
+  const modified = event.ctrlKey || event.altKey || event.shiftKey;
+  if (document.activeElement === log && SCROLLING_KEYS.includes(event.key) && !modified) return;
+  if (event.key === "Tab") return;  // focus moves on, as on any page
   if (runEnded() !== null && !MODIFIERS.includes(event.key)) {
     event.preventDefault();
     startRun();
@@ -84,11 +98,21 @@ function onPaste(event) {
   typeText(event.clipboardData ? event.clipboardData.getData("text") : "");
 }
 
+// A key-row button acts on a click however it comes (a pointer, Enter or Space, a switch, an
+// assistive technology's default action), and the game area keeps, or gets back, the focus.
 function pressButton(event) {
-  event.preventDefault();
   const key = event.currentTarget.dataset.key;
+  startAudio();
   press(key.startsWith("x") ? EXTENDED + Number(key.slice(1)) : Number(key));
   input.focus();
+}
+
+function toggleTextView(event) {
+  const on = event.currentTarget.getAttribute("aria-pressed") !== "true";
+  event.currentTarget.setAttribute("aria-pressed", String(on));
+  log.classList.toggle("shown", on);
+  fitForTextView(on);
+  showTextView(on);
 }
 
 async function openAndFocus(files) {
@@ -97,9 +121,12 @@ async function openAndFocus(files) {
 }
 
 function start() {
-  openScreen(document.getElementById("screen"), document.getElementById("cursor"));
+  openScreen(document.getElementById("screen"), document.getElementById("cursor"),
+    document.getElementById("console"), document.getElementById("panel"));
   openSaves(document.getElementById("saves"), document.getElementById("storage"));
   input = document.getElementById("typing");
+  log = document.getElementById("log");
+  openLog(log);
 
   document.addEventListener("keydown", onKeyDown);
   input.addEventListener("beforeinput", onBeforeInput);
@@ -115,7 +142,16 @@ function start() {
     input.focus();
   });
   document.querySelectorAll("#buttons button").forEach((button) =>
-    button.addEventListener("pointerdown", pressButton));
+    button.addEventListener("click", pressButton));
+  // A pointer's press on a button or a link of the page leaves the focus in the game area (and a
+  // phone's keyboard up), so typing goes on; the click that follows still acts.
+  document.getElementById("panel").addEventListener("pointerdown", (event) => {
+    if (event.target.closest("button, a")) event.preventDefault();
+  });
+  document.getElementById("text-view").addEventListener("click", toggleTextView);
+  // A tap on the text view gives the keys to the game, as one on the screen does; a drag
+  // scrolls it.
+  log.addEventListener("click", () => { if (!window.getSelection().toString()) input.focus(); });
   document.getElementById("open").addEventListener("change", (event) => {
     openAndFocus([...event.target.files]);
     event.target.value = "";

@@ -2,6 +2,7 @@
 // Emscripten build), which calls the page through Module.page. A run that ends leaves its last
 // screen with a line under it; the next key or click starts a new one.
 
+import { restartLog, takeLog } from "./log.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
 import { readSave, writeSave } from "./saves.js";
@@ -57,10 +58,12 @@ export function startRun() {
   run = { ended: null };
   const owner = run;
   newKeys();
+  restartLog();
   message.textContent = "";
   reasonLine.textContent = "";
   const page = {
     show: (cells, row, column) => { if (run === owner) show(cells, row, column); },
+    log: (bytes, news) => { if (run === owner) takeLog(bytes, news); },
     nextKey: () => (run === owner ? nextKey() : new Promise(() => {})),
     waitUntil,
     tone: (hertz) => { if (run === owner) tone(hertz); },

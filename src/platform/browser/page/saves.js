@@ -245,10 +245,16 @@ export async function openFiles(files) {
   await refresh();
 }
 
+// The line is an alert: it is written again only when what it says changes, so a list read
+// afresh does not say it again.
+let notesShown = "";
+
 function showNotes() {
+  const lines = [notes.refused, notes.unreadable, notes.broken, ...notes.opened].filter((line) => line);
+  if (lines.join("\n") === notesShown) return;
+  notesShown = lines.join("\n");
   noteLine.textContent = "";
-  for (const line of [notes.refused, notes.unreadable, notes.broken, ...notes.opened]) {
-    if (!line) continue;
+  for (const line of lines) {
     if (noteLine.firstChild) noteLine.appendChild(document.createElement("br"));
     noteLine.appendChild(document.createTextNode(line));
   }

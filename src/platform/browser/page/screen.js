@@ -1,7 +1,9 @@
 // The screen: the 80x25 cells drawn on a canvas in the standard text palette, only the cells that
-// changed, with a blinking cursor over it, scaled to the window.
+// changed, with a blinking cursor over it, fitted to the window with the page's panel beside or
+// below it (layout.js).
 
 import { glyphBits, unicodeOf } from "./codepage.js";
+import { layOut } from "./layout.js";
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -18,12 +20,17 @@ const BLANK_GLYPHS = new Set([0, 32, 255]);
 // The cells as drawn (glyph and colour, row by row) and the cursor.
 const drawn = new Uint8Array(COLUMNS * ROWS * 2);
 let cursor = [0, 0];
-let canvas, context, image, pixels, caret;
+let canvas, context, image, pixels, caret, box, panel;
+let textView = false;
+let ratioQuery = null;
 
-// Takes the page's canvas and cursor element, blank.
-export function openScreen(canvasElement, caretElement) {
+// Takes the page's canvas and cursor element, blank, the box that holds them (the game area)
+// and the panel of the page's other parts.
+export function openScreen(canvasElement, caretElement, boxElement, panelElement) {
   canvas = canvasElement;
   caret = caretElement;
+  box = boxElement;
+  panel = panelElement;
   context = canvas.getContext("2d", { alpha: false });
   image = context.createImageData(WIDTH, HEIGHT);
   pixels = new Uint32Array(image.data.buffer);
@@ -106,19 +113,26 @@ export function stopBlink() {
   caret.classList.remove("blinking");
 }
 
-// The screen's pixels as the largest whole number of device pixels that fits the window, at
-// least one CSS pixel each; a window narrower than the screen gets it scaled down to its width.
+// The text view takes more of the panel, so the screen fits again.
+export function fitForTextView(on) {
+  textView = on;
+  fitToWindow();
+}
+
+// Places the screen and the panel for the window as it is now; again at every resize, a
+// rotation and a change of the device pixel ratio (a zoom, a move to another monitor).
 function fitToWindow() {
   const ratio = window.devicePixelRatio || 1;
-  let width;
-  if (window.innerWidth < WIDTH) {
-    width = window.innerWidth;
-  } else {
-    const scale = Math.floor(Math.min(window.innerWidth * ratio / WIDTH,
-      window.innerHeight * ratio / HEIGHT));
-    width = Math.max(WIDTH, WIDTH * scale / ratio);
+  const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+  const page = layOut(window.innerWidth, window.innerHeight, ratio, rem, textView);
+  for (const [element, place] of [[box, page.screen], [panel, page.panel]]) {
+    element.style.left = place.left + "px";
+    element.style.top = place.top + "px";
+    element.style.width = place.width + "px";
+    element.style.height = place.height + "px";
+    element.style.right = element.style.bottom = "auto";
   }
-  canvas.style.width = width + "px";
-  canvas.style.height = (width * HEIGHT / WIDTH) + "px";
-  canvas.style.imageRendering = width < WIDTH ? "auto" : "";
+  if (ratioQuery) ratioQuery.removeEventListener("change", fitToWindow);
+  ratioQuery = window.matchMedia("(resolution: " + ratio + "dppx)");
+  ratioQuery.addEventListener("change", fitToWindow);
 }
