@@ -64,6 +64,9 @@ let games = [];       // the list shown: {name, bytes, time}, by name
 let downloadUrls = [];
 let refreshing = Promise.resolve();
 let notes = { refused: "", unreadable: "", broken: "", opened: [] };
+// The note line is an alert: it is written again only when what it says changes, so a list read
+// afresh does not say it again.
+let notesShown = "";
 let savesList, noteLine, others;
 
 // Takes the page's list of saved games and its line for what the storage says, and opens the
@@ -220,6 +223,7 @@ export async function readSave(name) {
 export async function openFiles(files) {
   await ready;
   notes.opened = [];
+  notesShown = null;  // what came of these files is said, even when it is what was said before
   for (const file of files) {
     const name = nameOfOpenedFile(file.name);
     if (!name) {
@@ -245,9 +249,6 @@ export async function openFiles(files) {
   await refresh();
 }
 
-// The line is an alert: it is written again only when what it says changes, so a list read
-// afresh does not say it again.
-let notesShown = "";
 
 function showNotes() {
   const lines = [notes.refused, notes.unreadable, notes.broken, ...notes.opened].filter((line) => line);
