@@ -1,34 +1,88 @@
-// Crisis: a turn-based space-combat game for the text terminal, or as plain text.
+// Crisis: a turn-based space-combat game for the text terminal, or as plain text; recorded,
+// replayed, or checked against a recording on no device at all.
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 
-#include "campaign/run_game.hpp"
+#include "console/random.hpp"
 #include "options.hpp"
+#include "platform/null/null_device.hpp"
 #include "platform/plain/plain_device.hpp"
 #include "platform/posix/disk_file_store.hpp"
+#include "platform/posix/recording_file.hpp"
 #include "platform/posix/standard_descriptors.hpp"
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
+#include "recording/session.hpp"
+
+namespace {
+
+// What the recording or the replay has to say, said once the device has given the terminal
+// back: standard error, but a checked replay's summary on standard output.
+std::string closingSummary;
+std::string closingProblems;
+
+void SayClosingWords() {
+  std::fputs(closingSummary.c_str(), stdout);
+  std::fflush(stdout);
+  std::fputs(closingProblems.c_str(), stderr);
+}
+
+void Keep(const ClosingWord& word, bool printSummary) {
+  if (word.What == ClosingWord::Kind::Problem) {
+    closingProblems += "crisis: " + word.Line + "\n";
+  } else if (printSummary) {
+    closingSummary += word.Line + "\n";
+  }
+}
+
+std::unique_ptr<ConsoleDevice> OpenDevice(const Options& options) {
+  if (options.Check) return std::make_unique<NullDevice>();
+  if (options.Plain) return PlainDevice::Open(OpenSpeaker());
+  auto device = TerminalDevice::Open(OpenSpeaker());
+  if (!device) std::fputs(TerminalRefusal().c_str(), stderr);
+  return device;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   standard_descriptors::OpenClosedOnes();
   Options options;
   if (const auto status = ReadOptions(argc, argv, options)) return *status;
+  DiskFileStore files;
   std::unique_ptr<ConsoleDevice> device;
-  if (options.Plain) {
-    device = PlainDevice::Open(OpenSpeaker());
-  } else {
-    device = TerminalDevice::Open(OpenSpeaker());
-    if (!device) {
-      std::fputs(TerminalRefusal().c_str(), stderr);
+  // A recording that is none is refused before the terminal is taken.
+  OpenedRecording replay;
+  if (!options.Replay.empty()) {
+    std::string problem;
+    replay = OpenRecording(
+        files, options.Replay,
+        [&device] {
+          if (device) device->Poll();
+        },
+        problem);
+    if (!replay.Reader) {
+      std::fprintf(stderr, "crisis: %s cannot be replayed: %s\n", options.Replay.c_str(),
+                   problem.c_str());
       return 1;
     }
   }
-  Console console(*device);
-  Pcg32Random random;
-  DiskFileStore files;
-  Game game(console, random, files);
-  RunGame(game);
+  std::atexit(SayClosingWords);
+  device = OpenDevice(options);
+  if (!device) return 1;
+  std::unique_ptr<RecordingFile> recording;
+  if (!options.Record.empty()) recording = std::make_unique<RecordingFile>(options.Record);
+  FilesInFolder replaySaves(files, options.SavesTo);
+  PlaySession(*device, files,
+              {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
+               .Fast = options.Fast,
+               .Record = recording.get(),
+               .Program = ProgramVersion(),
+               .Replay = replay.Reader.get(),
+               .ReplaySaves = options.SavesTo.empty() ? nullptr : &replaySaves,
+               .Tell = [check = options.Check](const ClosingWord& word) { Keep(word, check); }});
 }

@@ -56,10 +56,10 @@ void PlayTurn(Game& game) {
 
 }  // namespace
 
-void RunGame(Game& game) {
+void RunGame(Game& game, std::uint64_t seed) {
   game.State.CodeRejected = false;
   game.State.QuitRequested = false;
-  SeedRandomFromClock(game.Random);
+  game.Random.Seed(seed);
   game.Console.ClearScreen();
   ShowTitle(game);
   game.Console.ClearScreen();
@@ -70,6 +70,7 @@ void RunGame(Game& game) {
 
 void CampaignLoop(Game& game) {
   for (;;) {
+    if (game.Observer != nullptr) game.Observer->TurnBegins(game.State);
     PlayTurn(game);
     if (game.State.QuitRequested || game.State.PlayerDestroyed) return;
     if (game.State.Experience > NextLevelThreshold(game.State)) LevelUp(game);
@@ -97,6 +98,7 @@ void LevelUp(Game& game) {
 }
 
 void EndProgram(Game& game) {
+  if (game.Observer != nullptr) game.Observer->GameEnds(game.State);
   game.Console.ClearScreen();
   game.Console.SetTextColour(Colour::White);
   game.Console.EndRun(0);

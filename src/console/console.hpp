@@ -48,6 +48,15 @@ class ConsoleDevice {
   // Called now and then during long work that waits for nothing (reading a file): acts on what
   // has arrived meanwhile, and may end the run there, as a signal or a closed terminal would.
   virtual void Poll() {}
+  // Whether a person at this device can press keys (a terminal, the page) rather than a file
+  // giving them: a replay holds its last screen there until a key is pressed.
+  virtual bool HasPlayer() const { return false; }
+  // Whether a key has come that no wait has taken, without waiting; it is taken. Acts on what
+  // else has arrived, as Poll does. A replay stops at a key of the player's.
+  virtual bool KeyPressed() {
+    Poll();
+    return false;
+  }
   // The file system's name for a name the player typed (code page 437 bytes): in the encoding
   // the device decoded the typing from, so the folder's listing shows what was typed and the
   // same name typed again finds the file. UTF-8 unless the device says otherwise.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "campaign/run_game.hpp"
-#include "platform/posix/disk_file_store.hpp"
+#include "support/native_file_store.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -141,7 +141,7 @@ TEST(StartNewCampaign, DrawsOnlyAfterBothNamesAreTyped) {
   TestDevice device;
   Console io(device);
   WatchedRandom random(device);
-  DiskFileStore files;
+  NativeFileStore files;
   Game game(io, random, files);
   device.AddKeys("Al\rMu\rk");
   StartNewCampaign(game);
@@ -156,7 +156,7 @@ TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(20240601);
-    DiskFileStore files;
+    NativeFileStore files;
     Game game(io, random, files);
     SeedRandomFromClock(random);
     device.AddKeys(state == &first ? "Anna\rNova\rk" : "a much longer name\rx\r\r");
@@ -369,7 +369,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(kSeed);
-    DiskFileStore files;
+    NativeFileStore files;
     Game game(io, random, files);
     device.AddKeys(" n\r\r ");
     SeedRandomFromClock(random);
@@ -379,7 +379,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
   TestDevice device;
   Console io(device);
   FixedSeedRandom random(kSeed);
-  DiskFileStore files;
+  NativeFileStore files;
   Game game(io, random, files);
   device.AddKeys(
       " n"
@@ -389,7 +389,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
       code +
       "\r"
       "k");
-  EXPECT_THROW(RunGame(game), KeysExhausted);  // at the first hail
+  EXPECT_THROW(RunGame(game, kSeed), KeysExhausted);  // at the first hail
   const auto& s = game.State;
   EXPECT_EQ(Rows(io.View(), 0, 9),
             (std::vector<std::string>{

@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "campaign/run_game.hpp"
-#include "platform/posix/disk_file_store.hpp"
 #include "support/in_temporary_folder.hpp"
 #include "support/monkey.hpp"
+#include "support/native_file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 
@@ -27,7 +27,7 @@ SoakRun Play(MonkeyPolicy policy, std::uint64_t seed, long long keys,
   FixedSeedRandom random(seed);
   MonkeyDevice device(policy, seed * 7919 + 1, keys);
   Console console(device);
-  DiskFileStore files;
+  NativeFileStore files;
   Game game(console, random, files);
   device.Watch(game.State);
   try {
@@ -36,7 +36,7 @@ SoakRun Play(MonkeyPolicy policy, std::uint64_t seed, long long keys,
       CampaignLoop(game);
       EndProgram(game);
     } else {
-      RunGame(game);
+      RunGame(game, seed);
     }
   } catch (const RunEnded&) {
   } catch (const KeysExhausted&) {

@@ -30,7 +30,7 @@ void LosingRun(TestGame& game) {
 TEST(RunGame, ANewCampaignLostInItsFirstFightEndsWithStatusZero) {
   TestGame shown;
   LosingRun(shown);
-  EXPECT_THROW(RunGame(shown.Game), KeysExhausted);  // at the hail's closing pause
+  EXPECT_THROW(RunGame(shown.Game, 0), KeysExhausted);  // at the hail's closing pause
   const auto& s = shown.State();
   EXPECT_EQ(s.FirstName, "Anna");
   EXPECT_EQ(s.ShipName, "Nova");
@@ -47,7 +47,7 @@ TEST(RunGame, ANewCampaignLostInItsFirstFightEndsWithStatusZero) {
   TestGame ended;
   LosingRun(ended);
   ended.Keys("k");
-  EXPECT_EQ(RunToEnd([&] { RunGame(ended.Game); }), 0);
+  EXPECT_EQ(RunToEnd([&] { RunGame(ended.Game, 0); }), 0);
   EXPECT_EQ(ended.Device.KeysLeft(), 0U);
   EXPECT_EQ(ended.Random.ValuesLeft(), 0U);
   EXPECT_EQ(ScreenDump(ended.View()), std::string(25, '\n'));

@@ -3,6 +3,7 @@ pipes and on a real terminal, which they leave as it was."""
 
 import os
 import pty
+import re
 import subprocess
 import termios
 import unittest
@@ -53,11 +54,15 @@ class Help(unittest.TestCase):
         self.assertEqual(result.stderr, b"")
         text = result.stdout.decode()
         lines = text.splitlines()
-        self.assertEqual(lines[0], "Usage: crisis [OPTION]")
+        self.assertEqual(lines[0], "Usage: crisis [OPTION]...")
         self.assertIn("turn-based space combat", text)
         self.assertRegex(text, r"\n  --help +show this help and exit\n")
         self.assertRegex(text, r"\n  --version +show the version and exit\n")
         self.assertRegex(text, r"\n  --plain +play as plain lines of text")
+        for option in ("--seed N", "--record FILE", "--replay FILE", "--fast", "--check",
+                       "--saves-to FOLDER"):
+            self.assertRegex(text, r"\n  %s +\S" % re.escape(option))
+        self.assertIn("The same seed and the same keys play the same game, on every device", text)
         self.assertIn("Saved games (NAME.OXL) are written to and read from the current directory.", text)
         self.assertEqual(lines[-1], "The manual: man 6 crisis")
         self.assertLessEqual(max(map(len, lines)), 80)

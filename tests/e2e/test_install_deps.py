@@ -22,6 +22,9 @@ def packages(*groups):
     return result.stdout.split()
 
 
+# The Windows build's: the cross-compiler, GoogleTest's sources, Wine, and what its tests drive.
+WINDOWS = ["g++-mingw-w64-x86-64-posix", "googletest", "wine", "wine64", "tmux", "python3"]
+
 # What the script itself runs, taken from this system; with apt, it also unpacks a package.
 BASICS = ("bash", "env", "grep", "head", "id", "sed", "sort")
 UNPACKING = ("cat", "dpkg-deb", "mkdir", "mktemp", "mv", "rm", "tar")
@@ -67,12 +70,19 @@ class Groups(unittest.TestCase):
         self.assertEqual(web[len(build):],
                          ["emscripten", "esbuild", "node-acorn", "unifont", "chromium", "chromium-driver",
                           "python3-selenium", "npm"])
+        windows = packages("--windows")
+        self.assertEqual(windows[len(build):], WINDOWS)
+
+    def test_a_package_two_groups_need_is_listed_once(self):
+        both = packages("--test", "--windows")
+        self.assertEqual(len(both), len(set(both)), both)
+        self.assertEqual(set(both), set(packages("--test")) | set(WINDOWS))
 
     def test_the_readme_lists_the_same_packages(self):
         with open(os.path.join(ROOT, "README.md")) as file:
             quoted = {" ".join(text.split()) for text in re.findall(r"`([^`]+)`", file.read())}
         build, test, ci = packages(), packages("--test"), packages("--ci")
-        for group in (build, test[len(build):], ci[len(test):]):
+        for group in (build, test[len(build):], ci[len(test):], packages("--windows")[len(build):]):
             self.assertIn(" ".join(group), quoted)
 
     def test_an_unknown_option_changes_nothing(self):
@@ -104,6 +114,19 @@ class WithoutApt(unittest.TestCase):
             with self.subTest(groups):
                 result = self.run_script(*groups)
                 self.assertEqual((result.returncode, result.stdout, result.stderr), (0, "", ""))
+
+    def test_the_windows_group_names_what_is_missing(self):
+        # The stand-ins have no cross-compiler and no Wine; the files of googletest and wine64
+        # count as there where this system has them.
+        missing = ["g++-mingw-w64-x86-64-posix"]
+        missing += [] if os.path.exists("/usr/src/googletest/CMakeLists.txt") else ["googletest"]
+        missing += ["wine"]
+        missing += [] if os.path.exists("/usr/lib/wine/wine64") else ["wine64"]
+        result = self.run_script("--windows")
+        self.assertEqual((result.returncode, result.stdout), (1, ""))
+        self.assertEqual(result.stderr, "install-deps: missing: %s (Debian's names; install them, "
+                                        "or what your system calls them, and run this again)\n"
+                         % " ".join(missing))
 
     def test_a_cmake_older_than_the_presets_is_named(self):
         result = self.run_script(cmake_version="3.22.1")

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/disk_file_store.hpp"
 #include "support/encounter.hpp"
+#include "support/native_file_store.hpp"
 #include "support/temporary_folder.hpp"
 
 namespace {
@@ -200,7 +200,7 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
   TestDevice device;
   Console io{device};
   ColourAtDraw random{io};
-  DiskFileStore files;
+  NativeFileStore files;
   Game play{io, random, files};
   MeetPirateJohnsonAtShieldLevel5(play.State);
   device.AddKeys("o");

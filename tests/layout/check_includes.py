@@ -2,16 +2,17 @@
 """Checks that the sources' includes run one way, down the floors of the program:
 
     console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
-            < platform < src/main.cpp < tests and bench
+            < recording < platform < the programs' mains (src/main.cpp, the command line,
+              and the main of a device that is a program of its own) < tests and bench
 
 A file may include files on its own floor or below. In platform/, the rooms every device shares
 (text, posix, sound) include no device, and a device's folder (terminal, plain, browser, ...)
-includes no other device's. The plain code (the console, the game and the shared text room)
-includes the C++ standard library's headers only, never a system's (<unistd.h>, <sys/stat.h>,
-<emscripten.h>), so it builds and plays the same on every system. No circle of files may include
-itself, nor a circle of folders (two folders of one floor that include each other). Every quoted
-include must name a file of the tree. With --dot, prints the folders' includes for Graphviz
-instead.
+includes no other device's. The plain code (the console, the game, the recordings, the shared
+text room and the null device) includes the C++ standard library's headers only, never a
+system's (<unistd.h>, <sys/stat.h>, <emscripten.h>), so it builds and plays the same on every
+system. No circle of files may include itself, nor a circle of folders (two folders of one
+floor that include each other). Every quoted include must name a file of the tree. With --dot,
+prints the folders' includes for Graphviz instead.
 
 usage: check_includes.py [--dot] [SOURCE_TREE]
 """
@@ -25,8 +26,10 @@ FLOORS = [
     ("game", ["src/game/"]),
     ("the game's folders", ["src/campaign/", "src/encounters/", "src/combat/", "src/upkeep/",
                             "src/savegame/"]),
+    ("recording", ["src/recording/"]),
     ("platform", ["src/platform/"]),
-    ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp"]),
+    ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp",
+              "src/platform/windows/windows_main.cpp"]),
     ("tests and bench", ["tests/", "bench/"]),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
@@ -35,15 +38,20 @@ SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
 SHARED_ROOMS = {"platform/text", "platform/posix", "platform/sound"}
 # The plain code, which includes no system's headers.
 PLAIN_CODE = ["src/console/", "src/game/", "src/campaign/", "src/encounters/", "src/combat/",
-              "src/upkeep/", "src/savegame/", "src/platform/text/"]
+              "src/upkeep/", "src/savegame/", "src/recording/", "src/platform/text/",
+              "src/platform/null/"]
 SOURCE = (".cpp", ".hpp", ".h")
 # Where a quoted include is looked for, after the including file's own folder.
 SEARCH = ["src", "tests"]
 
 
 def floor_of(path):
+    """A file named on a floor stands there, whatever floor its folder is on."""
     for number, (_, prefixes) in enumerate(FLOORS):
-        if any(path == p or (p.endswith("/") and path.startswith(p)) for p in prefixes):
+        if path in prefixes:
+            return number
+    for number, (_, prefixes) in enumerate(FLOORS):
+        if any(p.endswith("/") and path.startswith(p) for p in prefixes):
             return number
     return None
 

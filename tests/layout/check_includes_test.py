@@ -29,6 +29,11 @@ GOOD = {
         '#include "console/console.hpp"\n#include "platform/posix/locale.hpp"\n#include <unistd.h>\n',
     "src/main.cpp": '#include "combat/combat.hpp"\n#include "platform/terminal/terminal_device.cpp"\n',
     "tests/combat/combat_test.cpp": '#include "combat/combat.hpp"\n#include <gtest/gtest.h>\n',
+    "src/options.hpp": "#pragma once\n",
+    # The Windows program's main stands on the floor of the mains, in its device's folder.
+    "src/platform/windows/windows_main.cpp":
+        '#include "options.hpp"\n#include "platform/windows/console_device.hpp"\n',
+    "src/platform/windows/console_device.hpp": '#include "platform/text/key_decoder.hpp"\n',
 }
 
 CASES = [
@@ -57,6 +62,22 @@ CASES = [
     ("an include names no file", {"src/game/game.hpp": '#include "console/gone.hpp"\n'},
      "no file of the tree"),
     ("a folder on no floor", {"src/extras/thing.cpp": "\n"}, "on no floor"),
+    ("the game includes the recordings", {"src/campaign/run_game.cpp":
+                                          '#include "recording/replay.hpp"\n',
+                                          "src/recording/replay.hpp": '#include "game/game.hpp"\n'},
+     "a floor up"),
+    ("the recordings include a device", {"src/recording/replay.hpp":
+                                         '#include "platform/terminal/terminal_device.cpp"\n'},
+     "a floor up"),
+    ("the recordings include a system's header",
+     {"src/recording/recording_file.cpp": "#include <fcntl.h>\n"}, "a system's header"),
+    ("the null device includes a system's header",
+     {"src/platform/null/null_device.cpp": "#include <unistd.h>\n"}, "a system's header"),
+    ("a device's file that is not its main includes the command line",
+     {"src/platform/windows/console_device.hpp": '#include "options.hpp"\n'}, "a floor up"),
+    ("a device's main includes another device",
+     {"src/platform/windows/windows_main.cpp": '#include "platform/terminal/terminal_device.cpp"\n'},
+     "another device's"),
 ]
 
 

@@ -403,7 +403,7 @@ TEST_F(LoadGameTest, TheStartUpAsksAgainUnderTheMessage) {
   TestGame game;
   game.Keys(" y");
   game.Keys("nofile\r");
-  EXPECT_THROW(RunGame(game.Game), KeysExhausted);  // waiting at the question again
+  EXPECT_THROW(RunGame(game.Game, 0), KeysExhausted);  // waiting at the question again
   const std::string message = "Could not open nofile.OXL: No such file or directory";
   EXPECT_EQ(RowTrimmed(game.View(), 0), "Do you wish to load a saved game?");
   EXPECT_EQ(RowTrimmed(game.View(), 1), kLoadPrompt);

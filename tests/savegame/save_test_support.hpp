@@ -2,10 +2,12 @@
 // Helpers of the saved-game tests. Every test that touches files works in a fresh folder of its
 // own: tests run in parallel and write files.
 
-#include <grp.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <grp.h>
 #include <pwd.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +41,7 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+#ifndef _WIN32
 // Root may write anywhere; a child that tests a refusal runs as nobody.
 inline void DropRootInChild() {
   if (geteuid() != 0) return;
@@ -49,6 +52,7 @@ inline void DropRootInChild() {
     _exit(2);
   }
 }
+#endif
 
 // Failures show a campaign's fields, not its bytes.
 inline void PrintTo(const SavedCampaign& c, std::ostream* out) {

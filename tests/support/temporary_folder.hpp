@@ -2,11 +2,11 @@
 // Fresh folders for tests: tests run in parallel, and the game writes its saved games into the
 // current folder.
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 // A fresh folder, removed with everything in it when it goes, folders made read-only too.
@@ -14,9 +14,23 @@ class TemporaryFolder {
  public:
   explicit TemporaryFolder(
       const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
-    std::string pattern = (parent / "crisis-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no temporary folder");
-    path_ = pattern;
+    // A name nothing else uses, made as mkdtemp makes it, on every system the tests run on.
+    static constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = "crisis-test-";
+      for (int i = 0; i < 6; ++i) name.push_back(kLetters[random() % kLetters.size()]);
+      std::error_code error;
+      if (std::filesystem::create_directory(parent / name, error)) {
+        path_ = parent / name;
+        // The owner's alone, as mkdtemp makes it.
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
+        return;
+      }
+      if (error) break;
+    }
+    throw std::runtime_error("no temporary folder");
   }
   ~TemporaryFolder() {
     std::error_code ignored;

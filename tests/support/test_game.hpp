@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/game.hpp"
-#include "platform/posix/disk_file_store.hpp"
+#include "support/native_file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 
@@ -13,7 +13,7 @@ struct TestGame {
   TestDevice Device;
   ::Console Console{Device};
   ScriptedRandom Random;
-  DiskFileStore Files;  // saves go to the current folder, a temporary one in tests
+  NativeFileStore Files;  // saves go to the current folder, a temporary one in tests
   ::Game Game{Console, Random, Files};
 
   GameState& State() { return Game.State; }

@@ -85,6 +85,10 @@ KeyEvent PlainDevice::WaitForKey() {
   return *key;
 }
 
+bool PlainDevice::KeyPressed() {
+  return keys_.Arrived([this] { ServiceSignals(); });
+}
+
 void PlainDevice::WriteOut(const std::string& bytes) {
   // Nobody reads any more: playing on unseen would play every key left (a file without end
   // forever). A signal that came is acted on at the next wait.

@@ -36,6 +36,9 @@ class PlainDevice final : public ConsoleDevice {
   [[noreturn]] void EndRun(int status) override;
   // A signal ends the run even inside a long read of a file.
   void Poll() override { ServiceSignals(); }
+  // A person types on a terminal; a file of keys is no player.
+  bool HasPlayer() const override { return keysFromTerminal_; }
+  bool KeyPressed() override;
   // Names go to the file system in the locale's encoding, as the terminal's do.
   std::string FileSystemName(std::string_view typed) const override;
 

@@ -55,6 +55,18 @@ void KeyReader::Read() {
   keys_.insert(keys_.end(), keys.begin(), keys.end());
 }
 
+bool KeyReader::Arrived(const std::function<void()>& service) {
+  service();
+  if (keys_.empty() && !ended_) {
+    pollfd in{STDIN_FILENO, POLLIN, 0};
+    // A closed input reads as its end here, which is no key.
+    if (poll(&in, 1, 0) > 0 && (in.revents & (POLLIN | POLLHUP)) != 0) Read();
+  }
+  const bool arrived = !keys_.empty() || input_.Waiting();
+  keys_.clear();
+  return arrived;
+}
+
 bool KeyReader::HungUp() {
   pollfd in{STDIN_FILENO, 0, 0};
   return poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;

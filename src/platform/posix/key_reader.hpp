@@ -20,6 +20,9 @@ class KeyReader {
   // signals that arrived (it may end the run). Empty once the input has ended (a file's end, a
   // closed pipe or terminal, a read error) and every key it held has been taken.
   std::optional<KeyEvent> Next(const std::function<void()>& service);
+  // Whether a key, or a part of one, has come that Next has not given, without waiting; what
+  // has come is taken. `service` runs first, as for Next.
+  bool Arrived(const std::function<void()>& service);
   // Whether standard input has hung up (the terminal closed), without waiting and without
   // taking a key: keys waiting are left for the next read.
   static bool HungUp();

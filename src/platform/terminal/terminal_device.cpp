@@ -175,6 +175,13 @@ void TerminalDevice::Poll() {
   if (KeyReader::HungUp()) HangUp();
 }
 
+bool TerminalDevice::KeyPressed() {
+  const bool pressed = keys_.Arrived([this] { ServiceSignals(); });
+  // A closed terminal hangs up a replay too.
+  if (!pressed && KeyReader::HungUp()) EndOfInput();
+  return pressed;
+}
+
 std::string TerminalDevice::FileSystemName(std::string_view typed) const {
   return utf8_ ? Utf8FromCp437(typed) : std::string(typed);
 }

@@ -30,6 +30,8 @@ class TerminalDevice final : public ConsoleDevice {
   void ToneOff() override { speaker_->ToneOff(); }
   [[noreturn]] void EndRun(int status) override;
   void Poll() override;
+  bool HasPlayer() const override { return true; }
+  bool KeyPressed() override;
   // UTF-8 in a UTF-8 locale; elsewhere the bytes as typed (only ASCII can be typed there).
   std::string FileSystemName(std::string_view typed) const override;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/screen_renderer.hpp"
+#include "platform/text/screen_renderer.hpp"
 
 struct TerminalDescription {
   TerminalCapabilities Capabilities;

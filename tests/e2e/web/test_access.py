@@ -38,7 +38,7 @@ class ByEar(unittest.TestCase):
         path = os.path.join(self.folder, name)
         with open(path, "wb") as file:
             file.write(data)
-        picker = s.accessibility().find("button", "Open a saved game:")
+        picker = s.accessibility().find("button", "Open a saved game or a recording:")
         self.assertIsNotNone(picker, "the file picker in the accessibility tree")
         s.driver.execute_cdp_cmd("DOM.getDocument", {})
         s.driver.execute_cdp_cmd("DOM.setFileInputFiles",
@@ -216,7 +216,8 @@ class KeyboardOnly(unittest.TestCase):
             s.wait_for_line("Press any key to continue")
             self.assertEqual(self.focused(s), "typing")
             self.assertTrue(self.outline_visible(s), "the game area shows that it has the focus")
-            controls = ["text-view"] + [name for name, _ in KEY_ROW] + ["How to play", "open"]
+            controls = (["text-view"] + [name for name, _ in KEY_ROW] +
+                        ["How to play", "open", "fast", "recording"])
             forward = [name for name in self.tab_round(s) if name != "the page"]
             self.assertEqual(forward, controls)
             backward = [name for name in self.tab_round(s, Keys.SHIFT) if name != "the page"]

@@ -5,6 +5,7 @@
 
 import { byteOf } from "./codepage.js";
 import { EXTENDED, bytesOfText, keyOf } from "./keys.js";
+import { openRecordings, recordingText, sortFiles } from "./recordings.js";
 import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
 import { openFiles, openSaves, savedGames } from "./saves.js";
 import { openLog, showTextView } from "./log.js";
@@ -31,6 +32,7 @@ window.crisis = {
   get ended() { return runEnded(); },
   files() { return savedGames().map((entry) => entry.name); },
   keys: readKeys,
+  recording: recordingText,
 };
 
 function typeText(text) {
@@ -115,8 +117,11 @@ function toggleTextView(event) {
   showTextView(on);
 }
 
+// Saved games go into storage; a recording is replayed (the last, if several are opened).
 async function openAndFocus(files) {
-  await openFiles(files);
+  const { recordings, others } = await sortFiles(files);
+  if (others.length) await openFiles(others);
+  if (recordings.length) startRun(recordings[recordings.length - 1], document.getElementById("fast").checked);
   input.focus();
 }
 
@@ -124,6 +129,7 @@ function start() {
   openScreen(document.getElementById("screen"), document.getElementById("cursor"),
     document.getElementById("console"), document.getElementById("panel"));
   openSaves(document.getElementById("saves"), document.getElementById("storage"));
+  openRecordings(document.getElementById("recording"));
   input = document.getElementById("typing");
   log = document.getElementById("log");
   openLog(log);

@@ -3,14 +3,15 @@
 // screen with a line under it; the next key or click starts a new one.
 
 import { restartLog, takeLog } from "./log.js";
+import { newRecording, record, replaySource } from "./recordings.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
 import { readSave, writeSave } from "./saves.js";
-import { deliver, newKeys, nextKey, waitUntil } from "./waiting.js";
+import { deliver, newKeys, nextKey, takeWaitingKey, waitUntil } from "./waiting.js";
 
 const GAME_OVER = "The game is over. Press a key or click to play again.";
 
-let run = null;   // the current run: {ended}
+let run = null;   // the current run: {ended, said: what its replay or recording told}
 let wasm = null;  // the compiled module, instantiated afresh for every run
 let message, reasonLine;
 
@@ -43,8 +44,8 @@ function end(status, reason) {
   run.ended = status;
   tone(0);
   stopBlink();
-  reasonLine.textContent = reason ? "The game stopped: " + reason : "";
-  message.textContent = GAME_OVER;
+  reasonLine.textContent = reason ? "The game stopped: " + reason : run.said.problems.join(" ");
+  message.textContent = run.said.summary ? run.said.summary + ". " + GAME_OVER : GAME_OVER;
 }
 
 // Ends the run for a reason of the page's (the module failed, a script error). A plain Error
@@ -54,13 +55,16 @@ export function fail(reason) {
   if (run && run.ended === null) end(1, text.replace(/\s+/g, " ").slice(0, 160));
 }
 
-export function startRun() {
-  run = { ended: null };
+// A new game, or, given a recording the player opened ({name, bytes}), its replay.
+export function startRun(replay = null, fast = false) {
+  run = { ended: null, said: { summary: "", problems: [] } };
   const owner = run;
   newKeys();
   restartLog();
   message.textContent = "";
   reasonLine.textContent = "";
+  if (!replay) newRecording("crisis-" + new Date().toISOString().replace(/[:.]/g, "-") + ".crec");
+  const said = run.said;
   const page = {
     show: (cells, row, column) => { if (run === owner) show(cells, row, column); },
     log: (bytes, news) => { if (run === owner) takeLog(bytes, news); },
@@ -70,6 +74,13 @@ export function startRun() {
     end: (status) => { if (run === owner) end(status); },
     writeSave,
     readSave,
+    record: (bytes) => { if (run === owner) record(bytes); },
+    replay: replay ? replaySource(replay.bytes, fast) : null,
+    keyPressed: () => run === owner && takeWaitingKey(),
+    tell: (summary, line) => {
+      if (summary) said.summary = line;
+      else said.problems.push(line.charAt(0).toUpperCase() + line.slice(1) + ".");
+    },
   };
   createCrisis({
     page,

@@ -24,6 +24,13 @@ export function deliver(key) {
   }
 }
 
+// Takes a key typed and not yet read, for a replay that stops at the player's key.
+export function takeWaitingKey() {
+  if (keys.queue.length === 0) return false;
+  keys.queue.shift();
+  return true;
+}
+
 export function readKeys() {
   return keyLog.slice();
 }

@@ -1,4 +1,4 @@
-#include "platform/terminal/screen_renderer.hpp"
+#include "platform/text/screen_renderer.hpp"
 
 #include <gtest/gtest.h>
 

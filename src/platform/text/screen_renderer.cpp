@@ -1,4 +1,4 @@
-#include "platform/terminal/screen_renderer.hpp"
+#include "platform/text/screen_renderer.hpp"
 
 #include <algorithm>
 #include <utility>
@@ -340,19 +340,26 @@ std::string ScreenRenderer::Render(const Screen& screen, int rows, int columns) 
   return out;
 }
 
-std::string ScreenRenderer::RenderTooSmall(int rows, int columns) {
-  known_ = false;
-  std::string out = capabilities_.PlainText + capabilities_.ClearScreen;
-  colour_ = -1;
+std::vector<std::string> ScreenRenderer::TooSmallLines(int rows, int columns) {
   const std::string message =
       "Please make the terminal at least 80 columns by 24 lines; 25 lines show the whole "
       "screen. It is now " +
       std::to_string(columns) + " by " + std::to_string(rows) + ". Press Ctrl-C to quit.";
-  int row = 0;
+  std::vector<std::string> lines;
   for (const auto& line : WrapWords(message, std::max(columns, 1))) {
-    if (row >= rows) break;
-    out += capabilities_.MoveTo(row++, 0) + line.substr(0, static_cast<std::size_t>(columns));
+    if (static_cast<int>(lines.size()) >= rows) break;
+    lines.push_back(line.substr(0, static_cast<std::size_t>(std::max(columns, 0))));
   }
+  return lines;
+}
+
+std::string ScreenRenderer::RenderTooSmall(int rows, int columns) {
+  known_ = false;
+  std::string out = capabilities_.PlainText + capabilities_.ClearScreen;
+  colour_ = -1;
+  int row = 0;
+  for (const auto& line : TooSmallLines(rows, columns))
+    out += capabilities_.MoveTo(row++, 0) + line;
   out += capabilities_.MoveTo(0, 0);
   cursorRow_ = 0;
   cursorColumn_ = 0;

@@ -2,11 +2,14 @@
 // Turns the screen model into the bytes that bring a terminal up to date: only the cells
 // that changed, the cursor moved only where it must, and a colour set only where it changes.
 // Plain code with no terminal in it: the capabilities come in as strings, the bytes go out.
+// It lives in the shared text room because two devices draw with it: the POSIX terminal (with
+// terminfo's strings) and the Windows console in its virtual-terminal mode (with fixed ones).
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/screen.hpp"
 
@@ -38,6 +41,8 @@ class ScreenRenderer {
   std::string Render(const Screen& screen, int rows, int columns);
   // The message for a terminal too small to show the screen.
   std::string RenderTooSmall(int rows, int columns);
+  // That message's lines, wrapped at word ends to the columns and cut to the rows.
+  static std::vector<std::string> TooSmallLines(int rows, int columns);
   // The terminal's content is unknown (resized, resumed, just started): the next Render
   // draws everything.
   void Forget() { known_ = false; }

@@ -1,0 +1,66 @@
+#include "platform/browser/browser_recording.hpp"
+
+#include <emscripten.h>
+
+// The page's side; `Module.page` is the page object that started this run. The bodies are
+// JavaScript.
+// clang-format off
+
+EM_JS(void, crisis_record, (const char* text, int length), {
+  Module.page.record(HEAPU8.slice(text, text + length));
+});
+
+EM_JS(int, crisis_replay_wanted, (), { return Module.page.replay ? 1 : 0; });
+
+EM_JS(int, crisis_replay_fast, (), { return Module.page.replay && Module.page.replay.fast ? 1 : 0; });
+
+// Copies the recording's next bytes; 0 at its end.
+EM_JS(int, crisis_replay_fill, (char* into, int room), {
+  return Module.page.replay.fill(HEAPU8.subarray(into, into + room));
+});
+
+// Takes a key typed since the last wait, if there is one.
+EM_JS(int, crisis_key_pressed, (), { return Module.page.keyPressed() ? 1 : 0; });
+
+EM_JS(void, crisis_tell, (int summary, const char* text, int length), {
+  Module.page.tell(summary !== 0, new TextDecoder().decode(HEAPU8.slice(text, text + length)));
+});
+
+// clang-format on
+
+namespace {
+
+class PageReplayReading final : public FileReading {
+ public:
+  std::ptrdiff_t Fill(char* into, std::size_t room) override {
+    return crisis_replay_fill(into, static_cast<int>(room));
+  }
+  std::string Reason() const override { return "the page could not read it"; }
+};
+
+}  // namespace
+
+void PageRecording::Write(std::string_view text) {
+  crisis_record(text.data(), static_cast<int>(text.size()));
+}
+
+bool PageHasReplay() {
+  return crisis_replay_wanted() != 0;
+}
+
+bool PageReplayFast() {
+  return crisis_replay_fast() != 0;
+}
+
+std::unique_ptr<FileReading> PageReplayFile() {
+  return std::make_unique<PageReplayReading>();
+}
+
+bool WatchedPage::KeyPressed() {
+  return crisis_key_pressed() != 0;
+}
+
+void TellThePage(const ClosingWord& word) {
+  crisis_tell(word.What == ClosingWord::Kind::Summary ? 1 : 0, word.Line.data(),
+              static_cast<int>(word.Line.size()));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The page's recordings: every game is recorded into the page's memory, which offers it for
+// download; a recording the player opens on the page is read from there and replayed, the page
+// watching (a key stops the replay, the last screen stays until a key).
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "game/file_store.hpp"
+#include "recording/closing_word.hpp"
+#include "recording/forwarding_device.hpp"
+#include "recording/recording_writer.hpp"
+
+// The recording of this run, handed to the page as it is written.
+class PageRecording final : public RecordingOutput {
+ public:
+  void Write(std::string_view text) override;
+  std::string Failure() const override { return {}; }
+};
+
+// Whether the player opened a recording to replay in this run, and whether without delays.
+bool PageHasReplay();
+bool PageReplayFast();
+
+// The recording the player opened, as a file to read.
+std::unique_ptr<FileReading> PageReplayFile();
+
+// The browser's device as a replay needs it: a person watches, and a key pressed is seen
+// without a wait.
+class WatchedPage final : public ForwardingDevice {
+ public:
+  using ForwardingDevice::ForwardingDevice;
+  bool HasPlayer() const override { return true; }
+  bool KeyPressed() override;
+};
+
+// What the replay or the recording says at the end, shown under the screen.
+void TellThePage(const ClosingWord& word);

@@ -1,0 +1,68 @@
+// Recordings on the page: every game is recorded as it is played and offered for download
+// ("this game's recording") while it plays, after it ends and after a crash; a recording the
+// player opens (the file button or a drop) is told from a saved game by its first line and
+// replayed.
+
+const START = "crisis-recording ";
+// The game's reader refuses a recording larger than 64 MiB and reads no further, so no more is
+// kept: a huge file costs no more than that.
+const LARGEST_READ = 64 * 1024 * 1024 + 1;
+
+let parts = [];  // the current game's recording, as written
+let link = null;
+let offeredUrl = null;
+
+// Takes the page's download link for the recording.
+export function openRecordings(linkElement) {
+  link = linkElement;
+  // The file is made when asked for, so it always holds every key up to now.
+  link.addEventListener("click", () => {
+    if (offeredUrl) URL.revokeObjectURL(offeredUrl);
+    offeredUrl = URL.createObjectURL(new Blob(parts, { type: "text/plain" }));
+    link.href = offeredUrl;
+  });
+}
+
+// A new game's recording; `name` is the file it downloads as.
+export function newRecording(name) {
+  parts = [];
+  if (link) link.download = name;
+}
+
+export function record(bytes) {
+  parts.push(bytes);
+}
+
+// What the game has recorded so far, as text; for scripts and tests.
+export function recordingText() {
+  return parts.map((bytes) => new TextDecoder().decode(bytes)).join("");
+}
+
+// The files that are recordings, read whole (up to the limit), and the rest.
+export async function sortFiles(files) {
+  const recordings = [];
+  const others = [];
+  for (const file of files) {
+    const start = new Uint8Array(await file.slice(0, START.length).arrayBuffer());
+    if (new TextDecoder().decode(start) === START) {
+      recordings.push({ name: file.name, bytes: new Uint8Array(await file.slice(0, LARGEST_READ).arrayBuffer()) });
+    } else {
+      others.push(file);
+    }
+  }
+  return { recordings, others };
+}
+
+// The recording as the game reads it: its bytes a piece at a time.
+export function replaySource(bytes, fast) {
+  let at = 0;
+  return {
+    fast,
+    fill(into) {
+      const count = Math.min(into.length, bytes.length - at);
+      into.set(bytes.subarray(at, at + count));
+      at += count;
+      return count;
+    },
+  };
+}

@@ -1,0 +1,50 @@
+#include "platform/posix/recording_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "platform/posix/disk_file_store.hpp"
+
+RecordingFile::RecordingFile(const std::string& path) {
+  // O_NONBLOCK: opening a FIFO must not wait for its reader.
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd_ < 0) {
+    failure_ = SystemReason(errno);
+    return;
+  }
+  struct stat status {};
+  int error = fstat(fd_, &status) == 0 ? 0 : errno;
+  if (error == 0 && !S_ISREG(status.st_mode)) {
+    Fail("Not a regular file");
+    return;
+  }
+  if (error == 0 && ftruncate(fd_, 0) != 0) error = errno;
+  if (error != 0) Fail(SystemReason(error));
+}
+
+RecordingFile::~RecordingFile() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void RecordingFile::Fail(std::string reason) {
+  failure_ = std::move(reason);
+  close(fd_);
+  fd_ = -1;
+}
+
+void RecordingFile::Write(std::string_view text) {
+  while (fd_ >= 0 && !text.empty()) {
+    const ssize_t written = write(fd_, text.data(), text.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      // A file-size limit gives EFBIG here: the game ignores SIGXFSZ.
+      Fail(SystemReason(written < 0 ? errno : EIO));
+      return;
+    }
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The file names Windows cannot keep: those with a character its file systems refuse, and
+// the names it keeps for its devices (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or
+// without an extension), which would open a device, not a file. Plain code, tested without
+// Windows.
+
+#include <string>
+#include <string_view>
+
+// Why a file of that name (UTF-8, in the current folder) cannot be saved or read on Windows,
+// in plain ASCII words; empty when it can.
+std::string WindowsNameProblem(std::string_view name);

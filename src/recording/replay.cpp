@@ -1,0 +1,257 @@
+#include "recording/replay.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "recording/checkpoint.hpp"
+
+namespace {
+
+using Kind = RecordingStep::Kind;
+
+std::string LineOf(const RecordingStep& step) {
+  return "line " + std::to_string(step.Line);
+}
+
+// What the recording has where the game did something else.
+std::string Described(const RecordingStep& step) {
+  switch (step.What) {
+    case Kind::Key:
+      return LineOf(step) + " has a key";
+    case Kind::Turn:
+      return LineOf(step) + " starts turn " + std::to_string(step.Mark.Turn);
+    case Kind::Load:
+      return LineOf(step) + " loads a file";
+    case Kind::Refused:
+      return LineOf(step) + " refuses a load or save";
+    case Kind::Data:
+      return LineOf(step) + " holds bytes of a file";
+    case Kind::EndOfFile:
+    case Kind::Unreadable:
+      return LineOf(step) + " ends the reading of a file";
+    case Kind::Save:
+      return LineOf(step) + " saves a file";
+    case Kind::End:
+      return LineOf(step) + " ends the game";
+    case Kind::Finished:
+      return "the recording ends, after line " + std::to_string(step.Line);
+    case Kind::Broken:
+      break;
+  }
+  return LineOf(step) + " is broken: " + step.Text;
+}
+
+std::string Hex8(std::uint32_t value) {
+  static constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string text(8, '0');
+  for (std::size_t i = 8; i-- > 0; value >>= 4U) text[i] = kDigits[value & 15U];
+  return text;
+}
+
+std::string MarkText(const Checkpoint& mark) {
+  return "level " + std::to_string(mark.Level) + ", score " + std::to_string(mark.Score) +
+         ", state " + Hex8(mark.State);
+}
+
+std::string EndText(GameEnd how, int status, const Checkpoint& mark) {
+  return std::string(GameEndName(how)) + ", status " + std::to_string(status) + ", " +
+         std::to_string(mark.Turn) + " turns, " + MarkText(mark);
+}
+
+// The first row that differs, for the message.
+std::string ScreenDifference(const ScreenPicture& played, const ScreenPicture& recorded) {
+  for (int row = 0; row < Screen::Rows; ++row) {
+    for (int column = 0; column < Screen::Columns; ++column) {
+      if (!(played.At(row, column) == recorded.At(row, column))) {
+        return "its row " + std::to_string(row + 1) + " differs at column " +
+               std::to_string(column + 1);
+      }
+    }
+  }
+  return "its cursor differs";
+}
+
+// A name safe to show in a message: printable ASCII only.
+std::string Shown(std::string name) {
+  for (char& c : name) {
+    if (c < ' ' || c > '~') c = '?';
+  }
+  return name;
+}
+
+// Where a replay writes the recorded game's saves: a plain name of the folder it is given.
+std::string PlainName(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '_');
+  std::replace(name.begin(), name.end(), '\\', '_');
+  return name;
+}
+
+// A load's bytes, as the recording holds them.
+class ReplayedReading final : public FileReading {
+ public:
+  explicit ReplayedReading(Replay& replay) : replay_(replay) {}
+  std::ptrdiff_t Fill(char* into, std::size_t room) override {
+    return replay_.FillFromRecording(into, room, reason_);
+  }
+  std::string Reason() const override { return reason_; }
+
+ private:
+  Replay& replay_;
+  std::string reason_;
+};
+
+}  // namespace
+
+Replay::Replay(ConsoleDevice& device, RecordingReader& reader, FileStore* saves, Teller tell)
+    : ForwardingDevice(device), reader_(reader), saves_(saves), tell_(std::move(tell)) {}
+
+std::string Replay::Where() const {
+  return turns_ == 0 ? "before its first turn" : "at turn " + std::to_string(turns_);
+}
+
+void Replay::Leave(const std::string& why) {
+  tell_({.What = ClosingWord::Kind::Problem,
+         .Line = "the replay leaves the recording " + Where() + ": " + why});
+  Device().EndRun(1);
+  std::abort();  // EndRun never returns
+}
+
+// The next step, which must be of `kind`: else the game has left the recording, doing `what`.
+RecordingStep Replay::TakeExpected(Kind kind, std::string_view what) {
+  RecordingStep step = reader_.Take();
+  if (step.What == Kind::Broken) Leave(reader_.Problem());
+  if (step.What != kind) Leave("the game " + std::string(what) + " where " + Described(step));
+  return step;
+}
+
+void Replay::StopAtAKeyPressed() {
+  if (!Device().KeyPressed()) return;
+  tell_({.What = ClosingWord::Kind::Problem,
+         .Line = "the replay stopped " + Where() + ": a key was pressed"});
+  Device().EndRun(0);
+  std::abort();  // EndRun never returns
+}
+
+void Replay::Show(const Screen& screen) {
+  screen_ = &screen;
+  Device().Show(screen);
+}
+
+void Replay::Delay(int milliseconds) {
+  StopAtAKeyPressed();
+  Device().Delay(milliseconds);
+}
+
+// The player who watches sees the screen where the recording ends until a key is pressed.
+void Replay::HoldLastScreen() {
+  if (Device().HasPlayer()) (void)Device().WaitForKey();
+}
+
+KeyEvent Replay::WaitForKey() {
+  StopAtAKeyPressed();
+  if (reader_.Peek().What == Kind::Finished) {
+    HoldLastScreen();
+    Leave("the recording ends after line " + std::to_string(reader_.Peek().Line) +
+          ", where the game waits for a key");
+  }
+  const RecordingStep step = TakeExpected(Kind::Key, "waits for a key");
+  if (reader_.Peek().What == Kind::End && screen_ != nullptr) {
+    // The game's last key: the screen must be the one the recording ends with.
+    const ScreenPicture played = PictureOf(*screen_);
+    if (!(played == reader_.LastScreen())) {
+      Leave("the screen at the last key is not the recorded one: " +
+            ScreenDifference(played, reader_.LastScreen()));
+    }
+    HoldLastScreen();
+  }
+  return step.Key;
+}
+
+void Replay::TurnBegins(const GameState& state) {
+  ++turns_;
+  const RecordingStep step = TakeExpected(Kind::Turn, "starts a turn");
+  const Checkpoint played = CheckpointOf(state, turns_);
+  if (played.State != step.Mark.State || step.Mark.Turn != turns_) {
+    Leave("the game's state is not the one " + LineOf(step) + " records (" + MarkText(step.Mark) +
+          " recorded, " + MarkText(played) + " played)");
+  }
+}
+
+void Replay::GameEnds(const GameState& state) {
+  end_ = CheckpointOf(state, turns_);
+  how_ = EndOf(state);
+  gameEnded_ = true;
+}
+
+void Replay::EndRun(int status) {
+  const RecordingStep step = TakeExpected(Kind::End, "ends");
+  const bool same = gameEnded_ && step.How == how_ && step.Status == status && step.Mark == end_;
+  if (!same) {
+    Leave("the game ends (" + EndText(how_, status, end_) + ") otherwise than " + LineOf(step) +
+          " records (" + EndText(step.How, step.Status, step.Mark) + ")");
+  }
+  tell_({.What = ClosingWord::Kind::Summary,
+         .Line = "The replay matches the recording: " + std::to_string(end_.Turn) +
+                 (end_.Turn == 1 ? " turn, level " : " turns, level ") +
+                 std::to_string(end_.Level) + ", score " + std::to_string(end_.Score) + ", " +
+                 (how_ == GameEnd::WrongCode ? "wrong code" : std::string(GameEndName(how_)))});
+  Device().EndRun(status);
+  std::abort();  // EndRun never returns
+}
+
+std::unique_ptr<FileReading> Replay::OpenFile(const std::string& /*name*/, std::string& reason) {
+  (void)TakeExpected(Kind::Load, "loads a file");
+  pending_.clear();
+  pendingAt_ = 0;
+  readingEnded_ = false;
+  if (reader_.Peek().What == Kind::Refused) {
+    reason = reader_.Take().Text;
+    return nullptr;
+  }
+  return std::make_unique<ReplayedReading>(*this);
+}
+
+std::ptrdiff_t Replay::FillFromRecording(char* into, std::size_t room, std::string& reason) {
+  if (readingEnded_) return reason.empty() ? 0 : -1;
+  std::size_t given = 0;
+  while (given < room) {
+    if (pendingAt_ == pending_.size()) {
+      const Kind next = reader_.Peek().What;
+      if (next != Kind::Data) {
+        // What the game read so far first; the end or the failure at the next fill.
+        if (given > 0) break;
+        if (next == Kind::EndOfFile || next == Kind::Unreadable) {
+          const RecordingStep end = reader_.Take();
+          readingEnded_ = true;
+          if (next == Kind::EndOfFile) return 0;
+          reason = end.Text.empty() ? "Input/output error" : end.Text;
+          return -1;
+        }
+        (void)TakeExpected(Kind::Data, "reads more of a file");
+      }
+      pending_ = reader_.Take().Text;
+      pendingAt_ = 0;
+    }
+    const std::size_t count = std::min(room - given, pending_.size() - pendingAt_);
+    std::memcpy(into + given, pending_.data() + pendingAt_, count);
+    given += count;
+    pendingAt_ += count;
+  }
+  return static_cast<std::ptrdiff_t>(given);
+}
+
+std::string Replay::WriteFile(const std::string& name, std::string_view bytes) {
+  (void)TakeExpected(Kind::Save, "saves a file");
+  std::string reason;
+  if (reader_.Peek().What == Kind::Refused) reason = reader_.Take().Text;
+  if (saves_ != nullptr && reason.empty()) {
+    if (const std::string failure = saves_->WriteFile(PlainName(name), bytes); !failure.empty()) {
+      tell_({.What = ClosingWord::Kind::Problem,
+             .Line = "the replayed game's save " + Shown(PlainName(name)) +
+                     " was not written: " + failure});
+    }
+  }
+  return reason;
+}

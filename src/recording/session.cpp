@@ -1,0 +1,55 @@
+#include "recording/session.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "campaign/run_game.hpp"
+#include "recording/forwarding_device.hpp"
+#include "recording/recorder.hpp"
+#include "recording/replay.hpp"
+
+namespace {
+
+[[noreturn]] void Play(ConsoleDevice& device, FileStore& files, GameObserver* observer,
+                       std::uint64_t seed) {
+  Console console(device);
+  Pcg32Random random;
+  Game game(console, random, files);
+  game.Observer = observer;
+  RunGame(game, seed);
+}
+
+}  // namespace
+
+void PlaySession(ConsoleDevice& device, FileStore& files, const SessionPlan& plan) {
+  ConsoleDevice* played = &device;
+  std::optional<WithoutDelays> fast;
+  if (plan.Fast) played = &fast.emplace(device);
+  if (plan.Replay != nullptr) {
+    Replay replay(*played, *plan.Replay, plan.ReplaySaves, plan.Tell);
+    Play(replay, replay, &replay, plan.Replay->Header().Seed);
+  }
+  if (plan.Record != nullptr) {
+    Recorder recorder(*played, files, *plan.Record, {.Program = plan.Program, .Seed = plan.Seed},
+                      plan.Tell);
+    Play(recorder, recorder, &recorder, plan.Seed);
+  }
+  Play(*played, files, nullptr, plan.Seed);
+}
+
+OpenedRecording OpenRecording(FileStore& files, const std::string& name,
+                              std::function<void()> betweenReads, std::string& problem) {
+  OpenedRecording opened;
+  std::string reason;
+  opened.File = files.OpenFile(name, reason);
+  if (!opened.File) {
+    problem = "cannot open it: " + reason;
+    return {};
+  }
+  opened.Reader = std::make_unique<RecordingReader>(*opened.File, std::move(betweenReads));
+  if (!opened.Reader->ReadHeader()) {
+    problem = opened.Reader->Problem();
+    return {};
+  }
+  return opened;
+}

@@ -1,0 +1,246 @@
+"""Seeds, recordings and replays from the command line: a seed plays the same game on every
+device, the README's example starts a campaign from nothing, a recording is written as the game
+goes and tells a failure at the end, a bad recording is refused with its line, a replay that
+leaves its recording says where with status 1, a key stops a replay, and a replay's saves go
+only where they are sent."""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+import recordings
+import requirements
+from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
+
+TIMEOUT = 30
+ENVIRONMENT = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
+SEED_ONE_KEYS = "xnAnna\nNova\nk"
+CODE = re.compile(r"Your verification code is (.{5})  Press any key")
+
+
+def run(folder, arguments, keys=b"", timeout=TIMEOUT):
+    result = subprocess.run([CRISIS, *arguments], cwd=folder, input=keys, capture_output=True,
+                            timeout=timeout, env=ENVIRONMENT)
+    return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode()
+
+
+class InAFolder(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-recordings-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def file(self, name, data):
+        path = os.path.join(self.folder, name)
+        with open(path, "wb" if isinstance(data, bytes) else "w") as file:
+            file.write(data)
+        return path
+
+
+class Seeds(InAFolder):
+    def code(self, seed):
+        status, out, _ = run(self.folder, ["--plain", "--fast", "--seed", str(seed)],
+                             SEED_ONE_KEYS.encode())
+        self.assertEqual(status, -signal.SIGHUP)  # the keys end at the briefing's code
+        return CODE.search(out).group(1), out
+
+    def test_a_seed_plays_the_same_game_and_another_seed_another(self):
+        first, transcript = self.code(1)
+        self.assertEqual(self.code(1), (first, transcript))
+        self.assertNotEqual(self.code(2)[0], first)
+        self.assertNotEqual(self.code(18446744073709551615)[0], first)
+
+    def test_the_terminal_plays_the_seed_as_plain_text_does(self):
+        require_tmux(self)
+        code, _ = self.code(1)
+        with CrisisSession(args=["--seed", "1", "--fast"], folder=self.folder) as s:
+            s.wait_for("Press any key to continue")
+            s.keys("x")
+            s.wait_for("Do you wish to load a saved game?")
+            s.keys("n")
+            s.wait_for("What is your first name?")
+            s.type("Anna")
+            s.keys("Enter")
+            s.wait_for("[No {The} in front of the name]")
+            s.type("Nova")
+            s.keys("Enter")
+            s.wait_for("Your verification code is " + code + "  Press any key to continue...")
+
+    def test_the_readmes_plain_example_starts_a_campaign_from_nothing(self):
+        with open(os.path.join(recordings.ROOT, "README.md")) as file:
+            readme = file.read()
+        command = re.search(r"^    (printf .*\| crisis --plain --seed 1 .*)$", readme, re.M).group(1)
+        bin_folder = os.path.join(self.folder, "bin")
+        os.mkdir(bin_folder)
+        os.symlink(CRISIS, os.path.join(bin_folder, "crisis"))
+        environment = dict(ENVIRONMENT, PATH=bin_folder + os.pathsep + os.environ["PATH"])
+        result = subprocess.run(["sh", "-c", command], cwd=self.folder, env=environment,
+                                capture_output=True, timeout=TIMEOUT)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.folder, "transcript.txt"), encoding="utf-8") as file:
+            transcript = file.read()
+        self.assertIn("Your verification code is " + self.code(1)[0], transcript)
+        self.assertIn("GOOD LUCK!!!", transcript)
+        self.assertTrue(transcript.rstrip("\n").endswith("[Q]uit game"), transcript[-200:])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["bin", "transcript.txt"])
+
+
+class Recording(InAFolder):
+    def test_a_recording_is_written_as_the_game_goes_and_a_signal_loses_no_key(self):
+        recording = os.path.join(self.folder, "cut.crec")
+        game = subprocess.Popen([CRISIS, "--plain", "--seed", "1", "--record", recording],
+                                cwd=self.folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.PIPE, env=ENVIRONMENT)
+        try:
+            game.stdin.write(b"xnAn")
+            game.stdin.flush()
+            deadline = time.monotonic() + TIMEOUT
+            def written():
+                if not os.path.exists(recording):
+                    return ""
+                with open(recording) as file:
+                    return file.read()
+            while "keys xnAn" not in written():
+                self.assertLess(time.monotonic(), deadline, written())
+                time.sleep(0.02)
+            game.send_signal(signal.SIGTERM)
+            self.assertEqual(game.wait(TIMEOUT), -signal.SIGTERM)
+        finally:
+            game.kill()
+            game.stdin.close()
+            game.stderr.close()
+        with open(recording) as file:
+            self.assertEqual(file.read(), "crisis-recording 1\nprogram crisis %s\nseed 1\nkeys xnAn"
+                             % os.environ["CRISIS_VERSION"])
+        status, out, errors = run(self.folder, ["--replay", recording, "--check"])
+        self.assertEqual((status, out), (1, ""))
+        self.assertEqual(errors, "crisis: the replay leaves the recording before its first turn: "
+                                 "the recording ends after line 4, where the game waits for a key\n")
+
+    def test_a_recording_that_cannot_be_written_says_why_at_the_end_and_the_game_plays_on(self):
+        for target, reason in (("no/such/folder.crec", "No such file or directory"),
+                               ("/dev/null", "Not a regular file"),
+                               (".", "Is a directory")):
+            with self.subTest(target):
+                status, out, errors = run(self.folder, ["--plain", "--fast", "--record", target],
+                                          b"xnAnna\nNova\nk!!!!!\nk")
+                self.assertEqual(status, 0)
+                self.assertIn("Mission aborted.", out)
+                self.assertEqual(errors, "crisis: the recording could not be written: %s\n" % reason)
+
+
+class Refusals(InAFolder):
+    def check(self, path):
+        return run(self.folder, ["--replay", path, "--check"])
+
+    def test_a_file_that_is_no_recording_is_refused_before_the_game_with_its_line(self):
+        write_save(self.folder, "SAVED")
+        fifo = os.path.join(self.folder, "fifo")
+        os.mkfifo(fifo)
+        sparse = self.file("sparse.crec", b"crisis-recording 1\nprogram crisis\nseed 1\n")
+        with open(sparse, "r+b") as file:
+            file.truncate(100 * 1024 ** 3)  # 100 GB of zeros, none of them on the disk
+        cases = [
+            ("gone.crec", "cannot open it: No such file or directory"),
+            (self.folder, "cannot open it: Is a directory"),
+            (fifo, "cannot open it: Not a regular file"),
+            ("SAVED.OXL", 'line 1: this is not a recording: a recording starts with "crisis-recording 1"'),
+            (self.file("new.crec", "crisis-recording 3\nprogram crisis 3.0\nseed 1\n"),
+             "line 1: a recording of version 3, newer than this program replays (version 1)"),
+            (self.file("seed.crec", "crisis-recording 1\nprogram crisis\nseed -1\n"),
+             "line 3: the seed is not a number from 0 to 18446744073709551615"),
+        ]
+        for path, problem in cases:
+            with self.subTest(path):
+                started = time.monotonic()
+                status, out, errors = self.check(path)
+                self.assertEqual((status, out), (1, ""))
+                self.assertEqual(errors, "crisis: %s cannot be replayed: %s\n" % (path, problem))
+                self.assertLess(time.monotonic() - started, 5)
+        # A huge file breaks off where its line does, reading no further.
+        status, _, errors = self.check(sparse)
+        self.assertEqual(status, 1)
+        self.assertEqual(errors, "crisis: the replay leaves the recording before its first turn: "
+                                 "line 4: the line is longer than 4096 bytes\n")
+
+    def test_a_replay_that_leaves_its_recording_says_where_with_status_one(self):
+        with open(recordings.path("save")) as file:
+            text = file.read()
+        state = re.search(r"^turn 2 .* state ([0-9a-f]{8})$", text, re.M).group(1)
+        broken = text.replace("state " + state, "state " + ("0" * 8 if state != "0" * 8 else "1" * 8))
+        path = self.file("astray.crec", broken)
+        line = broken[:broken.index("state " + "0" * 8)].count("\n") + 1
+        expected = ("crisis: the replay leaves the recording at turn 2: the game's state is not "
+                    "the one line %d records" % line)
+        status, out, errors = self.check(path)
+        self.assertEqual((status, out), (1, ""))
+        self.assertTrue(errors.startswith(expected), errors)
+        # Through plain text, the transcript goes as far as the game went with the recording.
+        status, out, errors = run(self.folder, ["--plain", "--fast", "--replay", path])
+        self.assertEqual(status, 1)
+        self.assertTrue(errors.startswith(expected), errors)
+        with open(recordings.path("save", ".txt")) as file:
+            self.assertTrue(file.read().startswith(out))
+
+    def test_options_that_do_not_go_together_are_refused_with_status_two(self):
+        for arguments, mistake in (
+                (["--seed"], "--seed needs its N"),
+                (["--seed", "x1"], "--seed takes a decimal number from 0 to 18446744073709551615, not 'x1'"),
+                (["--seed", "18446744073709551616"],
+                 "--seed takes a decimal number from 0 to 18446744073709551615, not '18446744073709551616'"),
+                (["--seed", "-1"], "--seed takes a decimal number from 0 to 18446744073709551615, not '-1'"),
+                (["--record"], "--record needs its FILE"),
+                (["--check"], "--check replays a recording: it needs --replay FILE"),
+                (["--record", "a", "--replay", "b"], "--record and --replay do not go together"),
+                (["--replay", "b", "--seed", "1"],
+                 "a replay takes its seed from the recording: no --seed with --replay"),
+                (["--replay", "b", "--check", "--plain"], "--check replays on no device: no --plain with it"),
+                (["--saves-to", "d"], "--saves-to is where a replay's saves go: it needs --replay FILE"),
+        ):
+            with self.subTest(arguments):
+                status, out, errors = run(self.folder, arguments)
+                self.assertEqual((status, out), (2, ""))
+                self.assertEqual(errors.split("\n")[0], "crisis: " + mistake)
+                self.assertIn("Usage: crisis [OPTION]...", errors)
+
+
+class Replays(InAFolder):
+    def test_a_replays_saves_go_to_the_folder_named_and_nowhere_else(self):
+        saves = os.path.join(self.folder, "saves")
+        os.mkdir(saves)
+        status, out, errors = run(self.folder, ["--replay", recordings.path("save"), "--check",
+                                                "--saves-to", saves])
+        self.assertEqual((status, errors), (0, ""))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["saves"])
+        self.assertEqual(os.listdir(saves), ["SLOT.OXL"])
+        with open(os.path.join(saves, "SLOT.OXL"), "rb") as file:
+            self.assertTrue(file.read().startswith(b"Anna\r\nNova\r\n0\r\n"))
+        status, out, errors = run(self.folder, ["--replay", recordings.path("save"), "--check",
+                                                "--saves-to", os.path.join(self.folder, "gone")])
+        self.assertEqual(status, 0)
+        self.assertEqual(errors, "crisis: the replayed game's save SLOT.OXL was not written: "
+                                 "No such file or directory\n")
+
+    def test_a_key_in_the_input_stops_a_replay(self):
+        status, out, errors = run(self.folder, ["--plain", "--fast", "--replay",
+                                                recordings.path("destroyed")], b"x")
+        self.assertEqual(status, 0)
+        self.assertEqual(errors, "crisis: the replay stopped before its first turn: a key was pressed\n")
+
+    def test_a_replay_at_its_own_pace_in_the_terminal_stops_at_a_key_and_says_so(self):
+        require_tmux(self)
+        with CrisisSession(args=["--replay", recordings.path("destroyed")], folder=self.folder) as s:
+            s.wait_for("This mission is", timeout=TIMEOUT)
+            self.assertFalse(s.exited())
+            s.keys("x")
+            self.assertEqual(s.wait_exit(TIMEOUT), 0)
+            s.wait_for("crisis: the replay stopped before its first turn: a key was pressed")
+            self.assertNotIn("GOOD LUCK", s.text())
+
+
+if __name__ == "__main__":
+    requirements.main()

@@ -1,0 +1,140 @@
+"""Recordings on the page: every recording of tests/recordings opened with the file button and
+replayed, the screen it ends with held until a key; a replay at its own pace stopped by a key;
+every game the page plays recorded and offered while it plays, after it ends and after a crash,
+and replayed on the page again; a file that is no recording refused with its line."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+import crisis_page
+from crisis_page import PageSession, serve
+
+import recordings  # noqa: E402  (tests/e2e, on the path through crisis_page)
+
+GAME_OVER = "The game is over. Press a key or click to play again."
+
+
+def text_of(s, element):
+    return s.js("return document.getElementById(arguments[0]).textContent", element)
+
+
+def offered_recording(s):
+    """What "this game's recording" downloads now: the link made as a click makes it."""
+    return s.js(
+        "const link = document.getElementById('recording');"
+        "link.dispatchEvent(new MouseEvent('click', {cancelable: true}));"
+        "return fetch(link.href).then((response) => response.text());")
+
+
+class Recordings(unittest.TestCase):
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="crisis-web-recordings-")
+        self.addCleanup(shutil.rmtree, self.folder, ignore_errors=True)
+
+    def replay(self, s, path, fast=True):
+        if fast != s.js("return document.getElementById('fast').checked"):
+            s.js("document.getElementById('fast').click()")
+        s.upload(path)
+
+    def assert_last_screen(self, s, name):
+        expected = recordings.LastScreen(name)
+        s.wait_until(lambda: [row.rstrip() for row in s.rows()] ==
+                     [row.rstrip() for row in expected.rows],
+                     "%s's last screen:\n%s" % (name, "\n".join(r.rstrip() for r in expected.rows)),
+                     timeout=60)
+        screen = s.screen()
+        self.assertEqual(screen["colours"], expected.colours)
+        self.assertEqual(screen["cursor"], [expected.cursor[1] + 1, expected.cursor[0] + 1])
+        self.assertIsNone(s.ended(), "the last screen is held until a key")
+        return expected
+
+    def test_every_recording_replays_on_the_page_as_the_game_it_recorded(self):
+        with serve() as url, PageSession(url) as s:
+            for name in recordings.names():
+                with self.subTest(name):
+                    self.replay(s, recordings.path(name))
+                    expected = self.assert_last_screen(s, name)
+                    s.type("x")
+                    s.wait_until(lambda: s.ended() == 0, "the end of the replay")
+                    self.assertEqual(text_of(s, "message"), expected.summary() + ". " + GAME_OVER)
+                    self.assertEqual(text_of(s, "reason"), "")
+                    self.assertEqual(s.files(), [], "a replay writes no saved game")
+
+    def test_a_game_of_the_page_is_recorded_and_replays_on_the_page(self):
+        with serve() as url, PageSession(url) as s:
+            s.wait_for("Press any key to continue")
+            s.type("x")
+            s.cursor_after("Do you wish to load a saved game? ")
+            self.assertEqual(offered_recording(s).split("\n")[:4],
+                             ["crisis-recording 1", "program crisis %s (web page)"
+                              % os.environ["CRISIS_VERSION"],
+                              s.js("return window.crisis.recording()").split("\n")[2], "keys x"])
+            s.type("n")
+            s.cursor_after("What is your first name? ")
+            s.line("Anna")
+            s.cursor_after("[No {The} in front of the name] ")
+            s.line("Nova")
+            s.wait_for("  Press any key to continue...")
+            s.type("k")
+            s.wait_for("Enter your verification code.")
+            s.line("wrong")
+            s.wait_for("forgetting.", timeout=60)
+            s.type("k")
+            s.wait_until(lambda: s.ended() == 0, "the end of the game")
+            recorded = offered_recording(s)
+            self.assertIn("\nkeys kwrong<Enter>\n", recorded)
+            self.assertIn("\nend wrong-code status 0 turns 0 level 0 score 0 state ", recorded)
+            path = os.path.join(self.folder, "page.crec")
+            with open(path, "w", encoding="utf-8") as file:
+                file.write(recorded)
+            self.replay(s, path)
+            s.wait_for("forgetting.")
+            s.type("x")
+            s.wait_until(lambda: s.ended() == 0, "the end of the replay")
+            self.assertTrue(text_of(s, "message").startswith(
+                "The replay matches the recording: 0 turns, level 0, score 0, wrong code."))
+
+    def test_a_replay_at_its_own_pace_types_the_briefing_and_a_key_stops_it(self):
+        with serve() as url, PageSession(url) as s:
+            self.replay(s, recordings.path("destroyed"), fast=False)
+            # Some forty seconds of typing are left: the key comes long before its end.
+            s.wait_for("This mission is", timeout=30)
+            self.assertIsNone(s.ended())
+            s.type("x")
+            s.wait_until(lambda: s.ended() == 0, "the replay's stop")
+            self.assertEqual(text_of(s, "reason"),
+                             "The replay stopped before its first turn: a key was pressed.")
+            self.assertNotIn("GOOD LUCK", s.text())
+
+    def test_the_recording_is_offered_after_a_crash(self):
+        with serve() as url, PageSession(url) as s:
+            s.wait_for("Press any key to continue")
+            s.type("x")
+            s.cursor_after("Do you wish to load a saved game? ")
+            s.js("window.dispatchEvent(new ErrorEvent('error', {message: 'a test crash'}))")
+            s.wait_until(lambda: s.ended() == 1, "the crash")
+            self.assertEqual(offered_recording(s).split("\n")[3], "keys x")
+
+    def test_a_file_that_is_no_recording_it_replays_is_refused_with_its_line(self):
+        with serve() as url, PageSession(url) as s:
+            for text, reason in (
+                    ("crisis-recording 2\nprogram crisis 2.0.0\nseed 1\n",
+                     "This is no recording to replay: line 1: a recording of version 2, newer than "
+                     "this program replays (version 1)."),
+                    ("crisis-recording 1\nprogram crisis\nseed 1\nkeys x\nturn 7 level 0\n",
+                     "The replay leaves the recording before its first turn: line 5: a turn is "
+                     "\"turn N level L score S state HHHHHHHH\"."),
+            ):
+                with self.subTest(reason[:40]):
+                    path = os.path.join(self.folder, "bad.crec")
+                    with open(path, "w") as file:
+                        file.write(text)
+                    self.replay(s, path)
+                    s.wait_until(lambda: s.ended() == 1, "the refusal")
+                    self.assertEqual(text_of(s, "reason"), reason)
+
+
+if __name__ == "__main__":
+    crisis_page.main()

@@ -1,0 +1,304 @@
+// Recording a run and replaying it on the test console: the replay plays the same game with the
+// same delays and tones, needs no file of the player's and writes none, and where the recording
+// and the game part it stops with status 1 and says where.
+
+#include "recording/replay.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/posix/disk_file_store.hpp"
+#include "recording/recorder.hpp"
+#include "recording/session.hpp"
+#include "savegame/save_format.hpp"
+#include "savegame/save_test_support.hpp"
+#include "support/recording_support.hpp"
+#include "support/test_console.hpp"
+
+namespace {
+
+// A campaign at level 0 whose ship destroys anything with one shot.
+const SavedCampaign kStrong = {.FirstName = "Anna",
+                               .ShipName = "Nova",
+                               .Score = 60,
+                               .Experience = 0,
+                               .Level = 0,
+                               .MaxShields = 900,
+                               .Shields = 800,
+                               .WeaponLevel = 900,
+                               .Torpedoes = 5,
+                               .Code = "AbC12"};
+
+// Past the title, a load of a missing file, then TEST with its code; a won fight (the enemy
+// shown, a phaser, the pause after it), a save at the next hail and its fight, then a quit.
+const std::string kKeys =
+    "x"
+    "yGONE\r"
+    "yTEST\rAbC12\r"
+    "a"
+    "k"
+    "f"
+    "k"
+    "sSLOT\r"
+    "k"
+    "f"
+    "k"
+    "q";
+
+struct Outcome {
+  int Status = -1;
+  std::vector<ClosingWord> Words;
+  std::vector<DeviceEvent> Events;
+};
+
+Teller Keep(Outcome& run) {
+  return [&run](const ClosingWord& word) { run.Words.push_back(word); };
+}
+
+void Play(ConsoleDevice& device, FileStore& files, const SessionPlan& plan, Outcome& run) {
+  try {
+    PlaySession(device, files, plan);
+  } catch (const RunEnded& ended) {
+    run.Status = ended.Status;
+  } catch (const KeysExhausted&) {
+  }
+}
+
+// Plays the keys from seed 7, recording into `output` when given.
+Outcome PlayKeys(const std::string& keys, RecordingOutput* output, FileStore& files) {
+  Outcome run;
+  TestDevice device;
+  device.AddKeys(keys);
+  Play(device, files,
+       {.Seed = 7,
+        .Fast = false,
+        .Record = output,
+        .Program = "crisis test",
+        .Replay = nullptr,
+        .ReplaySaves = nullptr,
+        .Tell = Keep(run)},
+       run);
+  run.Events = device.Events();
+  return run;
+}
+
+// Replays the text on a device of its own (or the one given), the saves going to `saves`.
+Outcome ReplayText(const std::string& text, FileStore& files, FileStore* saves = nullptr,
+                   ConsoleDevice* device = nullptr, bool fast = false) {
+  Outcome run;
+  StringReading file(text);
+  RecordingReader reader(file, [] {});
+  if (!reader.ReadHeader()) {
+    run.Words.push_back({.What = ClosingWord::Kind::Problem, .Line = reader.Problem()});
+    return run;
+  }
+  TestDevice own;
+  Play(device != nullptr ? *device : own, files,
+       {.Seed = 0,
+        .Fast = fast,
+        .Record = nullptr,
+        .Program = "",
+        .Replay = &reader,
+        .ReplaySaves = saves,
+        .Tell = Keep(run)},
+       run);
+  run.Events = own.Events();
+  return run;
+}
+
+std::string Joined(const std::vector<ClosingWord>& words) {
+  std::string text;
+  for (const auto& word : words) text += word.Line + "\n";
+  return text;
+}
+
+class Replaying : public InTemporaryFolder {
+ protected:
+  // Records the keys in a folder that holds TEST.OXL; the replays run in an empty one.
+  void SetUp() override {
+    std::filesystem::create_directory("player");
+    std::filesystem::create_directory("elsewhere");
+    WriteBytes("player/TEST.OXL", SaveFileText(kStrong));
+    DiskFileStore disk;
+    FilesInFolder playerFolder(disk, "player");
+    StringOutput output;
+    recorded_ = PlayKeys(kKeys, &output, playerFolder);
+    text_ = output.Text();
+  }
+
+  Outcome Replayed(const std::string& text, FileStore* saves = nullptr) {
+    DiskFileStore disk;
+    FilesInFolder elsewhere(disk, "elsewhere");
+    return ReplayText(text, elsewhere, saves);
+  }
+
+  // The recording with its first line that starts with `start` put in `by`'s place.
+  std::string Edited(const std::string& start, const std::string& by) const {
+    std::string text = text_;
+    const std::size_t at = text.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    const std::size_t end = text.find('\n', at + 1);
+    text.replace(at + 1, end - at - 1, by);
+    return text;
+  }
+
+  Outcome recorded_;
+  std::string text_;
+};
+
+TEST_F(Replaying, TheRecordingHoldsTheKeysTheLoadsTheSavesAndACheckpointAtEveryTurn) {
+  EXPECT_EQ(recorded_.Status, 0);
+  EXPECT_TRUE(recorded_.Words.empty()) << Joined(recorded_.Words);
+  for (const char* line :
+       {"crisis-recording 1\nprogram crisis test\nseed 7\n",
+        "\nkeys xyGONE<Enter>\nload GONE.OXL\nrefused No such file or directory\n",
+        "\nkeys yTEST<Enter>\nload TEST.OXL\ndata Anna<CR><LF>\ndata Nova<CR><LF>\n",
+        // The reader stops after the ten lines: no end of the file is read.
+        "\ndata AbC12<CR><LF>\ndata <Space*140>\nkeys AbC12<Enter>\n",
+        "\nturn 1 level 0 score 60 state ", "\nkeys sSLOT<Enter>\nsave SLOT.OXL\n",
+        "\nturn 3 level 0 score ", "\nend quit status 0 turns 3 level 0 score ",
+        "\nscreen Captian, ", "\ncursor "}) {
+    EXPECT_NE(text_.find(line), std::string::npos) << line << "\nin\n" << text_;
+  }
+  EXPECT_EQ(FileBytes("player/SLOT.OXL").substr(0, 6), "Anna\r\n");
+}
+
+TEST_F(Replaying, AReplayPlaysTheSameGameWithNoFileOfThePlayersAndWritesNone) {
+  const Outcome replayed = Replayed(text_);
+  EXPECT_EQ(replayed.Status, 0);
+  ASSERT_EQ(replayed.Words.size(), 1U) << Joined(replayed.Words);
+  EXPECT_EQ(replayed.Words[0].What, ClosingWord::Kind::Summary);
+  const std::string start = "The replay matches the recording: 3 turns, level 0, score ";
+  EXPECT_EQ(replayed.Words[0].Line.substr(0, start.size()), start);
+  EXPECT_EQ(replayed.Words[0].Line.substr(replayed.Words[0].Line.size() - 6), ", quit");
+  EXPECT_TRUE(Entries("elsewhere").empty());
+}
+
+TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
+  std::filesystem::create_directory("saves");
+  DiskFileStore disk;
+  FilesInFolder saves(disk, "saves");
+  const Outcome replayed = Replayed(text_, &saves);
+  EXPECT_EQ(replayed.Status, 0) << Joined(replayed.Words);
+  EXPECT_EQ(Entries("saves"), std::vector<std::string>{"SLOT.OXL"});
+  EXPECT_EQ(FileBytes("saves/SLOT.OXL"), FileBytes("player/SLOT.OXL"));
+  EXPECT_TRUE(Entries("elsewhere").empty());
+}
+
+TEST(Replay, AReplayPlaysTheRecordedDelaysAndTonesOrNoneWhenFast) {
+  const InFreshFolder here;
+  DiskFileStore disk;
+  StringOutput output;
+  // A new campaign from seed 7 to its briefing's typing, then a wrong code.
+  const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &output, disk);
+  ASSERT_EQ(recorded.Status, 0);
+  EXPECT_GT(recorded.Events.size(), 100U);
+  const Outcome replayed = ReplayText(output.Text(), disk);
+  EXPECT_EQ(replayed.Status, 0) << Joined(replayed.Words);
+  EXPECT_EQ(replayed.Events, recorded.Events);
+  const Outcome fast = ReplayText(output.Text(), disk, nullptr, nullptr, true);
+  EXPECT_EQ(fast.Status, 0) << Joined(fast.Words);
+  EXPECT_TRUE(fast.Events.empty());
+  EXPECT_NE(Joined(fast.Words).find(", wrong code"), std::string::npos) << Joined(fast.Words);
+}
+
+struct AstrayCase {
+  const char* What;
+  std::string Start;  // the first line that starts so is replaced
+  std::string By;
+  std::string Said;
+};
+
+TEST_F(Replaying, WhereTheGameLeavesTheRecordingTheReplayStopsWithStatusOneAndSaysWhere) {
+  const AstrayCase cases[] = {
+      {"a checkpoint's state", "turn 2 level 0 score", "turn 2 level 0 score 61 state 00000000",
+       "the replay leaves the recording at turn 2: the game's state is not the one line "},
+      {"a key", "keys q", "keys a",
+       "the replay leaves the recording at turn 3: the game waits for a key where line "},
+      {"the end's status", "end quit status 0",
+       "end quit status 3 turns 3 level 0 score 0 state 00000000",
+       "the replay leaves the recording at turn 3: the game ends (quit, status 0, 3 turns, "},
+      {"the last screen", "screen Captian", "screen Captain",
+       "the replay leaves the recording at turn 3: the screen at the last key is not the recorded "
+       "one: its row "},
+      {"a turn left out", "turn 2 ", "# no turn here",
+       "the replay leaves the recording at turn 2: the game starts a turn where line "},
+      // The score's line is then no number: the game reads no further and asks again.
+      {"a load's bytes", "data Nova", "data Nova<CR><LF>Extra",
+       "the replay leaves the recording before its first turn: the game waits for a key where "
+       "line "},
+      {"a broken line", "keys sSLOT", "keys s<Slot>",
+       "the replay leaves the recording at turn 2: line "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const Outcome replayed = Replayed(Edited(c.Start, c.By));
+    EXPECT_EQ(replayed.Status, 1);
+    ASSERT_EQ(replayed.Words.size(), 1U) << Joined(replayed.Words);
+    EXPECT_EQ(replayed.Words[0].What, ClosingWord::Kind::Problem);
+    EXPECT_EQ(replayed.Words[0].Line.substr(0, c.Said.size()), c.Said) << replayed.Words[0].Line;
+  }
+}
+
+TEST_F(Replaying, ARecordingCutOffEndsWhereItsKeysRunOut) {
+  // What a crash or a hang-up leaves: every line up to a key, the last without its line end.
+  const std::size_t cut = text_.find("\nkeys sSLOT");
+  const Outcome replayed = Replayed(text_.substr(0, cut + 8));
+  EXPECT_EQ(replayed.Status, 1);
+  ASSERT_EQ(replayed.Words.size(), 1U);
+  EXPECT_EQ(replayed.Words[0].Line.substr(0, 73),
+            "the replay leaves the recording at turn 2: the recording ends after line ");
+  EXPECT_NE(replayed.Words[0].Line.find(", where the game waits for a key"), std::string::npos);
+}
+
+TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {
+  const InFreshFolder here;
+  DiskFileStore disk;
+  StringOutput full(100);
+  const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &full, disk);
+  EXPECT_EQ(recorded.Status, 0);
+  ASSERT_EQ(recorded.Words.size(), 1U);
+  EXPECT_EQ(recorded.Words[0].Line, "the recording could not be written: No space left on device");
+  EXPECT_LE(full.Text().size(), 100U);
+}
+
+// The test console as a person watching: it presses a key after some waits for one, and counts
+// the keys a replay asks of it.
+class Watched final : public ForwardingDevice {
+ public:
+  Watched(ConsoleDevice& device, int pressAfter) : ForwardingDevice(device), left_(pressAfter) {}
+  bool HasPlayer() const override { return true; }
+  bool KeyPressed() override { return left_-- == 0; }
+  KeyEvent WaitForKey() override {
+    ++asked_;
+    return {false, ' '};
+  }
+  int Asked() const { return asked_; }
+
+ private:
+  int left_;
+  int asked_ = 0;
+};
+
+TEST_F(Replaying, APlayersKeyStopsTheReplayAndAWatchedOneHoldsItsLastScreen) {
+  TestDevice device;
+  Watched stopped(device, 20);  // the first key of the first turn, then a key pressed
+  Outcome run;
+  DiskFileStore disk;
+  run = ReplayText(text_, disk, nullptr, &stopped);
+  EXPECT_EQ(run.Status, 0);
+  ASSERT_EQ(run.Words.size(), 1U);
+  EXPECT_EQ(run.Words[0].Line, "the replay stopped at turn 1: a key was pressed");
+  EXPECT_EQ(stopped.Asked(), 0);
+
+  TestDevice other;
+  Watched watched(other, 1000000);
+  run = ReplayText(text_, disk, nullptr, &watched);
+  EXPECT_EQ(run.Status, 0) << Joined(run.Words);
+  EXPECT_EQ(watched.Asked(), 1);  // the key that ends the hold on the last screen
+}
+
+}  // namespace
