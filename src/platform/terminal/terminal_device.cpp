@@ -178,7 +178,7 @@ void TerminalDevice::Poll() {
 bool TerminalDevice::KeyPressed() {
   const bool pressed = keys_.Arrived([this] { ServiceSignals(); });
   // A closed terminal hangs up a replay too.
-  if (!pressed && KeyReader::HungUp()) EndOfInput();
+  if (!pressed && KeyReader::HungUp()) HangUp();
   return pressed;
 }
 

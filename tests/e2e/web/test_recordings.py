@@ -113,7 +113,9 @@ class Recordings(unittest.TestCase):
             s.wait_for("Press any key to continue")
             s.type("x")
             s.cursor_after("Do you wish to load a saved game? ")
-            s.js("window.dispatchEvent(new ErrorEvent('error', {message: 'a test crash'}))")
+            # As the browser raises it for an error of the page's own script.
+            s.js("window.dispatchEvent(new ErrorEvent('error', {message: 'a test crash', "
+                 "filename: new URL('crisis.js', location.href).href}))")
             s.wait_until(lambda: s.ended() == 1, "the crash")
             self.assertEqual(offered_recording(s).split("\n")[3], "keys x")
 
