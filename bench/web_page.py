@@ -11,7 +11,11 @@
   nominal time (707 characters in 60 ms slots and two 500 ms pauses: 43,360 ms);
 - the page's log during the briefing: the entries it adds (one a line is the goal), and the time
   from each typed-out line's last character drawn to its entry in the log (the game itself
-  writes the line's end 60 ms after its last letter: that letter's tone and silence).
+  writes the line's end 60 ms after its last letter: that letter's tone and silence);
+- playing offline, side by side in one browser: the time to the drawn title at a first visit
+  (nothing of the site kept), at a return visit online and at one with the server stopped (both
+  from the service worker's cache); the bytes the first visit's server sends, the page's and the
+  worker's; Chromium's installability check; the game in one file's size.
 Every draw is timed in the page, by a wrapper around the canvas's putImageData, and every entry
 of the log by a MutationObserver.
 """
@@ -29,6 +33,7 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "web"))
 import crisis_page  # noqa: E402
 
 PAGE_FILES = ("index.html", "crisis.js", "crisis.wasm")
+ONE_FILE_GOAL = 120_000
 NOMINAL_BRIEFING_MS = 706 * 60 + 2 * 500
 # The lines the briefing types out, "This mission is TOP SECRET!" to "unit our scientists made.".
 BRIEFING_LINES = 11
@@ -124,6 +129,61 @@ def log_figures(cells, entries):
           f"max {paced[-1] - 60:+.1f} ms (goal 50 ms)")
 
 
+def worker_active(s):
+    s.wait_until(lambda: s.js_async("navigator.serviceWorker.getRegistration()"
+                                    ".then((r) => r && r.active && r.active.state)") == "activated",
+                 "the worker's activation")
+
+
+def offline_figures(folder, runs):
+    """The title's time at a first visit, and from the worker's cache online and with the server
+    stopped, alternating in one browser; what the first visit's server sent."""
+    with crisis_page.Server(folder) as server, crisis_page.PageSession(server.url) as s:
+        s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": DRAW_TIMER})
+        worker_active(s)
+        errors = s.driver.execute_cdp_cmd("Page.getInstallabilityErrors", {})["installabilityErrors"]
+        print("Chromium's installability check (Page.getInstallabilityErrors): %s"
+              % ("no errors" if not errors else errors))
+        first, online, offline, sent = [], [], [], None
+        for _ in range(runs):
+            s.driver.get("about:blank")
+            s.driver.execute_cdp_cmd("Storage.clearDataForOrigin",
+                                     {"origin": server.url.rstrip("/"), "storageTypes": "all"})
+            s.driver.execute_cdp_cmd("Network.clearBrowserCache", {})
+            answered = len(server.answers)
+            first.append(draw_time(s, server.url, "title"))
+            assert s.js("return navigator.serviceWorker.controller") is None, "a first visit under a worker"
+            worker_active(s)
+            sent = server.answers[answered:]
+            online.append(draw_time(s, server.url, "title"))
+            server.stop()
+            offline.append(draw_time(s, server.url, "title"))
+            assert s.js("return navigator.serviceWorker.controller") is not None
+            server.start()
+    print("navigation to the drawn title, playing offline (median of %d, alternating):" % runs)
+    for what, times in (("first visit, nothing kept", first), ("return visit, online", online),
+                        ("return visit, server stopped", offline)):
+        print(f"  {what:29} {statistics.median(times):7.1f} ms  (runs: {', '.join('%.0f' % t for t in times)})")
+    print(f"  cached with no network against the first visit: "
+          f"{statistics.median(offline) - statistics.median(first):+.1f} ms (goal no slower)")
+    whole = sum(size for _, _, size in sent)
+    page = sum(size for path, status, size in sent if path.lstrip("/") in ("",) + PAGE_FILES[1:] and status == 200)
+    print("the first visit's answers from the server, until the worker is active (path, status, bytes; "
+          "http.server sends no gzip):")
+    print("  " + ", ".join("%s %d %s" % (path, status, f"{size:,}") for path, status, size in sent))
+    print(f"  in all {whole:,} bytes: the page's three files {page:,}, the rest {whole - page:,} (the "
+          "manifest and icon the browser reads, the worker, and the files it keeps that the page had not "
+          "fetched; the ones it had are revalidated, 304)")
+
+
+def one_file_size(folder):
+    with open(os.path.join(folder, "crisis.html"), "rb") as file:
+        data = file.read()
+    packed = len(gzip.compress(data, 9))
+    print(f"the game in one file, crisis.html: {len(data):,} bytes, {packed:,} gzipped "
+          f"(goal {ONE_FILE_GOAL:,} gzipped)")
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "web")
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
@@ -131,17 +191,22 @@ def main():
     crisis_page.check_or_exit()
     print("bytes the page transfers:")
     byte_counts(folder)
+    one_file_size(folder)
 
     served = tempfile.mkdtemp(prefix="crisis-web-bench-")
     try:
-        for name in PAGE_FILES:
-            shutil.copy(os.path.join(folder, name), served)
+        os.rmdir(served)
+        shutil.copytree(folder, served)
         with open(os.path.join(served, "trivial.html"), "w") as file:
             file.write(TRIVIAL_PAGE)
+        offline_figures(served, runs)
         with crisis_page.serve(served) as url, crisis_page.PageSession(url) as s:
             s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": DRAW_TIMER})
             s.driver.execute_cdp_cmd("Network.enable", {})
+            # The network's figures: the HTTP cache off, and the worker, which installs behind
+            # the first visit, kept out of the page's requests.
             s.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+            s.driver.execute_cdp_cmd("Network.setBypassServiceWorker", {"bypass": True})
             trivial, title = [], []
             for _ in range(runs):
                 trivial.append(draw_time(s, url + "trivial.html", "first"))

@@ -48,7 +48,8 @@ constexpr int ColourOfTitleCode(std::uint8_t code) {
 }
 
 // The game's own picture: the lettered name, a starship in battle, and a line under the frame.
-extern const TitleImage TitlePicture;
+// Constant-initialised (constexpr in title.cpp), whatever clang-tidy makes of it for WebAssembly.
+extern const TitleImage TitlePicture;  // NOLINT(bugprone-dynamic-static-initializers)
 
 // Draws the built-in picture, "Press any key to continue", and waits for a key into LastKey.
 // Expects a cleared screen with the cursor at the top-left corner; called once by the start-up.

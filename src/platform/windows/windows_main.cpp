@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "campaign/run_game.hpp"
+#include "console/random.hpp"
 #include "options.hpp"
 #include "platform/windows/console_device.hpp"
 #include "platform/windows/plain_device.hpp"
@@ -33,5 +34,5 @@ int main(int argc, char** argv) {
   Pcg32Random random;
   WindowsFileStore files;
   Game game(console, random, files);
-  RunGame(game);
+  RunGame(game, TimeOfDaySeed());
 }

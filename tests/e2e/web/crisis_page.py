@@ -6,7 +6,7 @@ this machine only. Waits poll the page's test hook (window.crisis) with timeouts
 
 import base64
 import contextlib
-import functools
+import json
 import http.server
 import os
 import shutil
@@ -81,23 +81,72 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
+class Server:
+    """A folder over http://127.0.0.1:<port>/, which a test can stop (the page's network gone),
+    start again on the same port, and point at another folder (a new build deployed). Each
+    request is served from the folder of the moment."""
+
+    def __init__(self, folder=PAGE_FOLDER):
+        self.folder = folder
+        self.port = 0
+        self.requests = []  # the paths asked for, in order
+        self.answers = []   # [path, status, bytes of the body sent], in order
+        self._server = None
+
+    @property
+    def url(self):
+        return "http://127.0.0.1:%d/" % self.port
+
+    def start(self):
+        owner = self
+
+        class Handler(_QuietHandler):
+            def __init__(self, *args, **kwargs):
+                super().__init__(*args, directory=owner.folder, **kwargs)
+
+            def send_head(self):
+                owner.requests.append(self.path)
+                return super().send_head()
+
+            def send_response(self, code, message=None):
+                self.answer = [self.path, code, 0]
+                owner.answers.append(self.answer)
+                super().send_response(code, message)
+
+            def copyfile(self, source, output):
+                data = source.read()
+                output.write(data)
+                self.answer[2] += len(data)
+        self._server = http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
+        self.port = self._server.server_address[1]
+        threading.Thread(target=self._server.serve_forever, daemon=True).start()
+        return self
+
+    def stop(self):
+        if self._server:
+            self._server.shutdown()
+            self._server.server_close()
+            self._server = None
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.stop()
+
+
 @contextlib.contextmanager
 def serve(folder=PAGE_FOLDER):
     """The folder over http://127.0.0.1:<free port>/ while the block runs."""
-    handler = functools.partial(_QuietHandler, directory=folder)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
-    thread = threading.Thread(target=server.serve_forever, daemon=True)
-    thread.start()
-    try:
-        yield "http://127.0.0.1:%d/" % server.server_address[1]
-    finally:
-        server.shutdown()
-        server.server_close()
+    with Server(folder) as server:
+        yield server.url
 
 
-def chromium_options(profile):
+def chromium_options(profile, network_log=False):
     webdriver = _import_selenium()
     options = webdriver.ChromeOptions()
+    if network_log:  # the DevTools protocol's Network events, read with network_events()
+        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
     options.binary_location = _chromium()
     for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
                  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
@@ -200,8 +249,9 @@ def png_pixels(data):
 class PageSession:
     """One Chromium with the page open. Use as a context manager."""
 
-    def __init__(self, url):
+    def __init__(self, url, network_log=False):
         self.url = url
+        self.network_log = network_log
         self.profile = tempfile.mkdtemp(prefix="crisis-web-")
         self.driver = None
 
@@ -211,7 +261,7 @@ class PageSession:
         service = Service(shutil.which("chromedriver"), log_output=subprocess.DEVNULL) \
             if "log_output" in Service.__init__.__code__.co_varnames else \
             Service(shutil.which("chromedriver"))
-        self.driver = webdriver.Chrome(service=service, options=chromium_options(self.profile))
+        self.driver = webdriver.Chrome(service=service, options=chromium_options(self.profile, self.network_log))
         self.driver.set_script_timeout(30)
         self.open()
         return self
@@ -235,6 +285,21 @@ class PageSession:
 
     def js(self, script, *args):
         return self.driver.execute_script(script, *args)
+
+    def js_async(self, script, *args):
+        """The value of a script's promise (an expression): its error as {"error": text}."""
+        return self.driver.execute_async_script(
+            "const done = arguments[arguments.length - 1];"
+            "Promise.resolve().then(() => (%s)).then(done, (e) => done({error: String(e)}));" % script, *args)
+
+    def network_events(self):
+        """The DevTools protocol's Network events since the last call (network_log=True)."""
+        events = []
+        for entry in self.driver.get_log("performance"):
+            message = json.loads(entry["message"])["message"]
+            if message["method"].startswith("Network."):
+                events.append(message)
+        return events
 
     def screen(self):
         return self.js("return window.crisis.screen()")

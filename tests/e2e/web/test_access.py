@@ -217,7 +217,8 @@ class KeyboardOnly(unittest.TestCase):
             self.assertEqual(self.focused(s), "typing")
             self.assertTrue(self.outline_visible(s), "the game area shows that it has the focus")
             controls = (["text-view"] + [name for name, _ in KEY_ROW] +
-                        ["How to play", "open", "fast", "recording"])
+                        ["How to play", "open", "fast", "recording", "Download the game to play offline",
+                         "Notices"])
             forward = [name for name in self.tab_round(s) if name != "the page"]
             self.assertEqual(forward, controls)
             backward = [name for name in self.tab_round(s, Keys.SHIFT) if name != "the page"]

@@ -9,6 +9,7 @@ import { openRecordings, recordingText, sortFiles } from "./recordings.js";
 import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
 import { openFiles, openSaves, savedGames } from "./saves.js";
 import { openLog, showTextView } from "./log.js";
+import { openOffline } from "./offline.js";
 import { fitForTextView, openScreen, screenText } from "./screen.js";
 import { startAudio } from "./sound.js";
 import { readKeys } from "./waiting.js";
@@ -16,7 +17,9 @@ import { readKeys } from "./waiting.js";
 const MODIFIERS = ["Shift", "Control", "Alt", "Meta"];
 // The page's own script (this bundle with the game's loader) and the game it compiles: only
 // their errors end a run, never those of a script that is not the page's (an extension's).
-const OWN_SCRIPT = document.currentScript ? document.currentScript.src : new URL("crisis.js", location.href).href;
+// The game in one file runs inline, where the page's own address names its script.
+const OWN_SCRIPT = document.currentScript && document.currentScript.src
+  ? document.currentScript.src : location.href.split("#")[0];
 const OWN_FILES = [OWN_SCRIPT, new URL("crisis.wasm", location.href).href, "wasm://"];
 
 function fromOwnFiles(place) {
@@ -176,6 +179,7 @@ function start() {
 
   input.focus();
   openRuns(document.getElementById("message"), document.getElementById("reason"));
+  openOffline(document.getElementById("news"), document.getElementById("keep"));
 }
 
 start();

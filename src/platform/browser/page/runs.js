@@ -7,6 +7,7 @@ import { newRecording, record, replaySource } from "./recordings.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
 import { readSave, writeSave } from "./saves.js";
+import { embeddedGame } from "./offline.js";
 import { deliver, newKeys, nextKey, takeWaitingKey, waitUntil } from "./waiting.js";
 
 const GAME_OVER = "The game is over. Press a key or click to play again.";
@@ -19,7 +20,8 @@ let message, reasonLine;
 export function openRuns(messageElement, reasonElement) {
   message = messageElement;
   reasonLine = reasonElement;
-  wasm = compileGame();
+  const inside = embeddedGame();  // the game in one file carries its WebAssembly
+  wasm = inside ? inside.then((bytes) => WebAssembly.compile(bytes)) : compileGame();
   startRun();
 }
 

@@ -5,6 +5,8 @@
 // database "/saves", its store "FILE_DATA", each keyed by its file's path, {timestamp, mode,
 // contents}. Files opened from the computer go in as NAME.OXL, never over a stored save.
 
+import { keepSavedGames } from "./offline.js";
+
 const DATABASE = "/saves";
 const VERSION = 21;
 const STORE = "FILE_DATA";
@@ -192,6 +194,7 @@ export async function writeSave(name, bytes) {
       return error && error.name === "QuotaExceededError" ? NO_SPACE : STORAGE_FAILED;
     }
     tellOtherTabs();
+    keepSavedGames();  // the browser is asked once to keep them, at the first game stored
   }
   await refresh();
   return SAVED;
@@ -241,6 +244,7 @@ export async function openFiles(files) {
       await transact("readwrite", (store) =>
         store.add({ timestamp: new Date(), mode: REGULAR_FILE | 0o666, contents: bytes }, FOLDER + name));
       tellOtherTabs();
+      keepSavedGames();
     } catch (error) {
       notes.opened.push(file.name + " was not opened: " +
         (error && error.name === "ConstraintError" ? kept : "the browser's storage refused it (" + error + ")."));

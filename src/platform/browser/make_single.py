@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Writes crisis.html, the game in one file: the page with its script, its WebAssembly, its icon,
+the rules (How to play) and the notices inside, so that it plays from a file:// address with
+nothing beside it and asks for no other file.
+
+The WebAssembly goes in gzipped, then in base64, which the page unpacks (DecompressionStream):
+base64 of the module itself breaks the byte patterns gzip finds, and a file served or kept
+gzipped would carry a third more.
+
+From the built page: what links to another file of the folder is replaced by what that file
+holds (the guide and the notices become sections that open in place); the manifest and the
+worker, which need a web server, are left out. Each replaced part must be found once, so a
+change to the page that this does not follow stops the build.
+
+usage: make_single.py PAGE_FOLDER OUTPUT_HTML
+"""
+
+import base64
+import gzip
+import os
+import re
+import sys
+
+EXTRA_STYLE = """  details { margin: 0.5rem 0; }
+  summary { cursor: pointer; color: #5ff; }
+  details h2 { font-size: 1.125rem; color: #fff; }
+  details h3 { font-size: 1rem; color: #fff; }
+  details code { color: #ff5; }
+  details table { border-collapse: collapse; }
+  details th, details td { border: 1px solid #555; padding: 0.2em 0.6em; text-align: left; vertical-align: top; }
+  details pre { white-space: pre-wrap; overflow-wrap: anywhere; font-size: 0.875em; }
+"""
+ONE_FILE_NOTE = """<p id="offline-note">This is the game in one file: it plays in a browser with no
+      network and nothing beside it. Keep it anywhere, and open it again to play.</p>"""
+
+
+def read(folder, name, mode="r"):
+    with open(os.path.join(folder, name), mode, **({} if "b" in mode else {"encoding": "utf-8"})) as file:
+        return file.read()
+
+
+def replace_once(text, pattern, replacement, what):
+    found = re.findall(pattern, text, flags=re.S)
+    if len(found) != 1:
+        sys.exit("make_single.py: the page should hold %s once, and holds it %d times" % (what, len(found)))
+    return re.sub(pattern, lambda _: replacement, text, flags=re.S)
+
+
+def main_of(page, name):
+    """The contents of a generated page's <main>."""
+    found = re.findall(r"<main>\n?(.*?)</main>", page, flags=re.S)
+    if len(found) != 1:
+        sys.exit("make_single.py: %s should hold one <main>" % name)
+    return found[0].strip()
+
+
+def element(element_id, name="p"):
+    return r'<%s id="%s">.*?</%s>' % (name, element_id, name)
+
+
+def script_text(script):
+    # Inside <script>, only "</script" or "<!--" could end or bend the element early.
+    if re.search(r"</script|<!--", script, flags=re.I):
+        sys.exit("make_single.py: crisis.js holds text that would end its <script> element")
+    return script
+
+
+def single_page(folder):
+    page = read(folder, "index.html")
+    icon = base64.b64encode(read(folder, "icon-192.png", "rb")).decode("ascii")
+    game = base64.b64encode(gzip.compress(read(folder, "crisis.wasm", "rb"), 9, mtime=0)).decode("ascii")
+    guide = main_of(read(folder, "guide.html"), "guide.html")
+    notices = main_of(read(folder, "notices.html"), "notices.html")
+    page = replace_once(page, r'<link rel="manifest"[^>]*>\n', "", "the manifest's link")
+    page = replace_once(page, r'<link rel="icon"[^>]*>', '<link rel="icon" href="data:image/png;base64,%s">' % icon,
+                        "the icon's link")
+    page = replace_once(page, r"</style>", EXTRA_STYLE + "</style>", "the style's end")
+    page = replace_once(page, element("offline-note"), ONE_FILE_NOTE, "the offline note")
+    page = replace_once(page, element("guide-link"),
+                        '<details id="guide-link"><summary>How to play: the rules the screens do not say'
+                        '</summary>\n%s\n</details>' % guide, "the guide's link")
+    page = replace_once(page, element("notices-link"),
+                        '<details id="notices-link"><summary>Notices: the licence of GNU Unifont, whose glyphs '
+                        'draw the screen</summary>\n%s\n</details>' % notices, "the notices' link")
+    ids = re.findall(r'\bid="([^"]*)"', page)
+    twice = sorted({name for name in ids if ids.count(name) > 1})
+    if twice:
+        sys.exit("make_single.py: ids used twice in the one file: %s" % ", ".join(twice))
+    return replace_once(page, r'<script src="crisis.js"></script>',
+                        '<script id="crisis-wasm" type="application/gzip">%s</script>\n<script>%s</script>'
+                        % (game, script_text(read(folder, "crisis.js"))), "the script's element")
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit(__doc__.strip().splitlines()[-1])
+    page = single_page(sys.argv[1])
+    with open(sys.argv[2], "w", encoding="utf-8") as output:
+        output.write(page)
+
+
+if __name__ == "__main__":
+    main()
