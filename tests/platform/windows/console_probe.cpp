@@ -25,6 +25,7 @@
 #include "campaign/run_game.hpp"
 #include "console/console.hpp"
 #include "console/numbers.hpp"
+#include "console/random.hpp"
 #include "platform/windows/console_device.hpp"
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/windows_file_store.hpp"
@@ -103,5 +104,5 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
   Pcg32Random random;
   WindowsFileStore files;
   Game game(console, random, files);
-  RunGame(game);
+  RunGame(game, TimeOfDaySeed());
 }
