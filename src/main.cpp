@@ -16,28 +16,10 @@
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
+#include "recording/closing_word.hpp"
 #include "recording/session.hpp"
 
 namespace {
-
-// What the recording or the replay has to say, said once the device has given the terminal
-// back: standard error, but a checked replay's summary on standard output.
-std::string closingSummary;
-std::string closingProblems;
-
-void SayClosingWords() {
-  std::fputs(closingSummary.c_str(), stdout);
-  std::fflush(stdout);
-  std::fputs(closingProblems.c_str(), stderr);
-}
-
-void Keep(const ClosingWord& word, bool printSummary) {
-  if (word.What == ClosingWord::Kind::Problem) {
-    closingProblems += "crisis: " + word.Line + "\n";
-  } else if (printSummary) {
-    closingSummary += word.Line + "\n";
-  }
-}
 
 std::unique_ptr<ConsoleDevice> OpenDevice(const Options& options) {
   if (options.Check) return std::make_unique<NullDevice>();
@@ -77,12 +59,13 @@ int main(int argc, char** argv) {
   std::unique_ptr<RecordingFile> recording;
   if (!options.Record.empty()) recording = std::make_unique<RecordingFile>(options.Record);
   FilesInFolder replaySaves(files, options.SavesTo);
-  PlaySession(*device, files,
-              {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
-               .Fast = options.Fast,
-               .Record = recording.get(),
-               .Program = ProgramVersion(),
-               .Replay = replay.Reader.get(),
-               .ReplaySaves = options.SavesTo.empty() ? nullptr : &replaySaves,
-               .Tell = [check = options.Check](const ClosingWord& word) { Keep(word, check); }});
+  PlaySession(
+      *device, files,
+      {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
+       .Fast = options.Fast,
+       .Record = recording.get(),
+       .Program = ProgramVersion(),
+       .Replay = replay.Reader.get(),
+       .ReplaySaves = options.SavesTo.empty() ? nullptr : &replaySaves,
+       .Tell = [check = options.Check](const ClosingWord& word) { KeepClosingWord(word, check); }});
 }

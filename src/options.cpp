@@ -54,6 +54,14 @@ inline constexpr std::array OptionTable = {
     OptionLine{.Name = "--version", .Help = "show the version and exit", .Flag = &Options::Version},
 };
 
+// Where the manual is: its page in section 6, or on Windows, which has no manual pages, the
+// README that comes beside crisis.exe in its zip.
+#ifdef _WIN32
+constexpr const char* kManualLine = "The manual: README.md, beside crisis.exe\n";
+#else
+constexpr const char* kManualLine = "The manual: man 6 crisis\n";
+#endif
+
 void PrintUsage(std::FILE* stream) {
   std::fputs(
       "Usage: crisis [OPTION]...\n"
@@ -72,9 +80,9 @@ void PrintUsage(std::FILE* stream) {
       "\n"
       "Saved games (NAME.OXL) are written to and read from the current directory.\n"
       "The same seed and the same keys play the same game, on every device; a\n"
-      "recording holds both, and a replay writes no file.\n"
-      "The manual: man 6 crisis\n",
+      "recording holds both, and a replay writes no file.\n",
       stream);
+  std::fputs(kManualLine, stream);
 }
 
 // Output that did not reach its destination (a closed pipe, a full disk) is a failure.

@@ -7,7 +7,8 @@
 
 A file may include files on its own floor or below. In platform/, the rooms every device shares
 (text, posix, sound) include no device, and a device's folder (terminal, plain, browser, ...)
-includes no other device's. The plain code (the console, the game, the recordings, the shared
+includes no other device's, but for a program's main there, which may include the null device
+(plain code, no system's device), as every program's main does. The plain code (the console, the game, the recordings, the shared
 text room and the null device) includes the C++ standard library's headers only, never a
 system's (<unistd.h>, <sys/stat.h>, <emscripten.h>), so it builds and plays the same on every
 system. No circle of files may include itself, nor a circle of folders (two folders of one
@@ -36,6 +37,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
 # The rooms of platform/ that every device shares; every other folder there is a device.
 SHARED_ROOMS = {"platform/text", "platform/posix", "platform/sound"}
+# No device of any system: every program's main may check a recording on it.
+NULL_DEVICE = "platform/null"
 # The plain code, which includes no system's headers.
 PLAIN_CODE = ["src/console/", "src/game/", "src/campaign/", "src/encounters/", "src/combat/",
               "src/upkeep/", "src/savegame/", "src/recording/", "src/platform/text/",
@@ -158,7 +161,8 @@ def check(root):
                 problems.append("%s (%s) includes %s, a floor up (%s)"
                                 % (path, FLOORS[floor][0], target, FLOORS[target_floor][0]))
             elif (is_platform(path) and is_device(target)
-                  and folder_of(path) != folder_of(target)):
+                  and folder_of(path) != folder_of(target)
+                  and not (FLOORS[floor][0] == "main" and folder_of(target) == NULL_DEVICE)):
                 problems.append("%s includes %s, another device's" % (path, target))
         if is_plain_code(path):
             problems += ["%s (plain code) includes <%s>, a system's header" % (path, name)

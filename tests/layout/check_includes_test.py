@@ -31,9 +31,12 @@ GOOD = {
     "tests/combat/combat_test.cpp": '#include "combat/combat.hpp"\n#include <gtest/gtest.h>\n',
     "src/options.hpp": "#pragma once\n",
     # The Windows program's main stands on the floor of the mains, in its device's folder.
+    # It may include the null device, which is plain code, as src/main.cpp does.
     "src/platform/windows/windows_main.cpp":
-        '#include "options.hpp"\n#include "platform/windows/console_device.hpp"\n',
+        '#include "options.hpp"\n#include "platform/windows/console_device.hpp"\n'
+        '#include "platform/null/null_device.hpp"\n',
     "src/platform/windows/console_device.hpp": '#include "platform/text/key_decoder.hpp"\n',
+    "src/platform/null/null_device.hpp": '#include "console/console.hpp"\n',
 }
 
 CASES = [
@@ -75,6 +78,9 @@ CASES = [
      {"src/platform/null/null_device.cpp": "#include <unistd.h>\n"}, "a system's header"),
     ("a device's file that is not its main includes the command line",
      {"src/platform/windows/console_device.hpp": '#include "options.hpp"\n'}, "a floor up"),
+    ("a device's file that is not its main includes the null device",
+     {"src/platform/windows/console_device.hpp": '#include "platform/null/null_device.hpp"\n'},
+     "another device's"),
     ("a device's main includes another device",
      {"src/platform/windows/windows_main.cpp": '#include "platform/terminal/terminal_device.cpp"\n'},
      "another device's"),

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/disk_file_store.hpp"
 #include "recording/recorder.hpp"
 #include "recording/session.hpp"
 #include "savegame/save_format.hpp"
 #include "savegame/save_test_support.hpp"
+#include "support/native_file_store.hpp"
 #include "support/recording_support.hpp"
 #include "support/test_console.hpp"
 
@@ -115,6 +115,14 @@ std::string Joined(const std::vector<ClosingWord>& words) {
   return text;
 }
 
+// What the system says of a file that is not there, as the recording keeps it.
+std::string MissingFileReason() {
+  NativeFileStore files;
+  std::string reason;
+  EXPECT_EQ(files.OpenFile("GONE.OXL", reason), nullptr);
+  return reason;
+}
+
 class Replaying : public InTemporaryFolder {
  protected:
   // Records the keys in a folder that holds TEST.OXL; the replays run in an empty one.
@@ -122,17 +130,15 @@ class Replaying : public InTemporaryFolder {
     std::filesystem::create_directory("player");
     std::filesystem::create_directory("elsewhere");
     WriteBytes("player/TEST.OXL", SaveFileText(kStrong));
-    DiskFileStore disk;
-    FilesInFolder playerFolder(disk, "player");
+    NativeFolder player("player");
     StringOutput output;
-    recorded_ = PlayKeys(kKeys, &output, playerFolder);
+    recorded_ = PlayKeys(kKeys, &output, player.Files);
     text_ = output.Text();
   }
 
   Outcome Replayed(const std::string& text, FileStore* saves = nullptr) {
-    DiskFileStore disk;
-    FilesInFolder elsewhere(disk, "elsewhere");
-    return ReplayText(text, elsewhere, saves);
+    NativeFolder elsewhere("elsewhere");
+    return ReplayText(text, elsewhere.Files, saves);
   }
 
   // The recording with its first line that starts with `start` put in `by`'s place.
@@ -152,15 +158,16 @@ class Replaying : public InTemporaryFolder {
 TEST_F(Replaying, TheRecordingHoldsTheKeysTheLoadsTheSavesAndACheckpointAtEveryTurn) {
   EXPECT_EQ(recorded_.Status, 0);
   EXPECT_TRUE(recorded_.Words.empty()) << Joined(recorded_.Words);
-  for (const char* line :
-       {"crisis-recording 1\nprogram crisis test\nseed 7\n",
-        "\nkeys xyGONE<Enter>\nload GONE.OXL\nrefused No such file or directory\n",
-        "\nkeys yTEST<Enter>\nload TEST.OXL\ndata Anna<CR><LF>\ndata Nova<CR><LF>\n",
-        // The reader stops after the ten lines: no end of the file is read.
-        "\ndata AbC12<CR><LF>\ndata <Space*140>\nkeys AbC12<Enter>\n",
-        "\nturn 1 level 0 score 60 state ", "\nkeys sSLOT<Enter>\nsave SLOT.OXL\n",
-        "\nturn 3 level 0 score ", "\nend quit status 0 turns 3 level 0 score ",
-        "\nscreen Captian, ", "\ncursor "}) {
+  const std::string lines[] = {
+      "crisis-recording 1\nprogram crisis test\nseed 7\n",
+      "\nkeys xyGONE<Enter>\nload GONE.OXL\nrefused " + MissingFileReason() + "\n",
+      "\nkeys yTEST<Enter>\nload TEST.OXL\ndata Anna<CR><LF>\ndata Nova<CR><LF>\n",
+      // The reader stops after the ten lines: no end of the file is read.
+      "\ndata AbC12<CR><LF>\ndata <Space*140>\nkeys AbC12<Enter>\n",
+      "\nturn 1 level 0 score 60 state ", "\nkeys sSLOT<Enter>\nsave SLOT.OXL\n",
+      "\nturn 3 level 0 score ", "\nend quit status 0 turns 3 level 0 score ", "\nscreen Captian, ",
+      "\ncursor "};
+  for (const std::string& line : lines) {
     EXPECT_NE(text_.find(line), std::string::npos) << line << "\nin\n" << text_;
   }
   EXPECT_EQ(FileBytes("player/SLOT.OXL").substr(0, 6), "Anna\r\n");
@@ -179,9 +186,8 @@ TEST_F(Replaying, AReplayPlaysTheSameGameWithNoFileOfThePlayersAndWritesNone) {
 
 TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
   std::filesystem::create_directory("saves");
-  DiskFileStore disk;
-  FilesInFolder saves(disk, "saves");
-  const Outcome replayed = Replayed(text_, &saves);
+  NativeFolder saves("saves");
+  const Outcome replayed = Replayed(text_, &saves.Files);
   EXPECT_EQ(replayed.Status, 0) << Joined(replayed.Words);
   EXPECT_EQ(Entries("saves"), std::vector<std::string>{"SLOT.OXL"});
   EXPECT_EQ(FileBytes("saves/SLOT.OXL"), FileBytes("player/SLOT.OXL"));
@@ -190,7 +196,7 @@ TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
 
 TEST(Replay, AReplayPlaysTheRecordedDelaysAndTonesOrNoneWhenFast) {
   const InFreshFolder here;
-  DiskFileStore disk;
+  NativeFileStore disk;
   StringOutput output;
   // A new campaign from seed 7 to its briefing's typing, then a wrong code.
   const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &output, disk);
@@ -256,7 +262,7 @@ TEST_F(Replaying, ARecordingCutOffEndsWhereItsKeysRunOut) {
 
 TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {
   const InFreshFolder here;
-  DiskFileStore disk;
+  NativeFileStore disk;
   StringOutput full(100);
   const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &full, disk);
   EXPECT_EQ(recorded.Status, 0);
@@ -287,7 +293,7 @@ TEST_F(Replaying, APlayersKeyStopsTheReplayAndAWatchedOneHoldsItsLastScreen) {
   TestDevice device;
   Watched stopped(device, 20);  // the first key of the first turn, then a key pressed
   Outcome run;
-  DiskFileStore disk;
+  NativeFileStore disk;
   run = ReplayText(text_, disk, nullptr, &stopped);
   EXPECT_EQ(run.Status, 0);
   ASSERT_EQ(run.Words.size(), 1U);

@@ -97,9 +97,11 @@ void WindowsConsoleDevice::ServiceEvents() {
 }
 
 bool WindowsConsoleDevice::ReadRecords(bool wait) {
-  DWORD waiting = 0;
-  if (GetNumberOfConsoleInputEvents(session_->Input(), &waiting) == 0) return false;
-  if (waiting == 0 && !wait) return true;
+  if (!wait) {
+    const auto waiting = RecordsWaiting(session_->Input());
+    if (!waiting) return false;
+    if (!*waiting) return true;
+  }
   // Blocks until a record comes; the control-event handler writes one to wake it.
   std::array<INPUT_RECORD, 64> records{};
   DWORD count = 0;
@@ -141,6 +143,15 @@ void WindowsConsoleDevice::Poll() {
   ServiceEvents();
   // Keys that came meanwhile stay for the next read; a console that has gone ends the run.
   if (!ReadRecords(false)) EndOfInput();
+}
+
+bool WindowsConsoleDevice::KeyPressed() {
+  ServiceEvents();
+  if (!ReadRecords(false)) EndOfInput();
+  // Keys typed while the window is too small are not played, and stop nothing either.
+  const bool pressed = !keys_.empty();
+  keys_.clear();
+  return pressed;
 }
 
 void WindowsConsoleDevice::Delay(int milliseconds) {

@@ -35,6 +35,9 @@ class WindowsConsoleDevice final : public ConsoleDevice {
   void ToneOff() override { speaker_->ToneOff(); }
   [[noreturn]] void EndRun(int status) override;
   void Poll() override;
+  // A person at the console presses the keys.
+  bool HasPlayer() const override { return true; }
+  bool KeyPressed() override;
 
   bool VirtualTerminal() const { return session_->VirtualTerminal(); }
 

@@ -36,6 +36,13 @@ bool RunningUnderWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+std::optional<bool> RecordsWaiting(HANDLE input) {
+  INPUT_RECORD record{};
+  DWORD waiting = 0;
+  if (PeekConsoleInputW(input, &record, 1, &waiting) == 0) return std::nullopt;
+  return waiting > 0;
+}
+
 std::unique_ptr<ConsoleSession> ConsoleSession::Open(ConsoleDrawing drawing) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);

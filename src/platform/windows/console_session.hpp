@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 // How the game's buffer is drawn.
 enum class ConsoleDrawing {
@@ -25,6 +26,11 @@ enum class ConsoleDrawing {
 
 // Whether the program runs under Wine (its ntdll names its version).
 bool RunningUnderWine();
+
+// Whether records wait in the console's input, taking none and waiting for none; empty once
+// the console has gone. They are peeked at, not counted: Wine's console reads what was typed
+// in its terminal only for a program that asks for records, and a count asks for none.
+std::optional<bool> RecordsWaiting(HANDLE input);
 
 class ConsoleSession {
  public:

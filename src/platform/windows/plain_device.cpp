@@ -6,6 +6,7 @@
 
 #include "platform/text/key_decoder.hpp"
 #include "platform/windows/console_keys.hpp"
+#include "platform/windows/console_session.hpp"
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/wait.hpp"
 #include "platform/windows/wide_text.hpp"
@@ -95,14 +96,13 @@ bool WindowsPlainDevice::ReadConsoleKeys() {
   return true;
 }
 
-bool WindowsPlainDevice::ReadBytes() {
+bool WindowsPlainDevice::ReadBytes(DWORD timeout) {
   std::vector<KeyEvent> keys;
   if (ended_) return false;
-  const DWORD timeout = input_.Waiting() ? KeyDecoder::SequenceWaitMs : INFINITE;
   const std::array<HANDLE, 2> waited = {bytes_->Ready(),
                                         static_cast<HANDLE>(windows_control::WakeEvent())};
   const DWORD woken = WaitForMultipleObjects(waited.size(), waited.data(), FALSE, timeout);
-  if (woken == WAIT_TIMEOUT) {
+  if (woken == WAIT_TIMEOUT && timeout != 0) {
     input_.Timeout(keys);
   } else if (woken == WAIT_OBJECT_0) {
     std::vector<std::uint8_t> bytes;
@@ -128,9 +128,24 @@ KeyEvent WindowsPlainDevice::WaitForKey() {
       keys_.pop_front();
       return key;
     }
-    const bool more = consoleInput_ != INVALID_HANDLE_VALUE ? ReadConsoleKeys() : ReadBytes();
+    const DWORD timeout = input_.Waiting() ? KeyDecoder::SequenceWaitMs : INFINITE;
+    const bool more =
+        consoleInput_ != INVALID_HANDLE_VALUE ? ReadConsoleKeys() : ReadBytes(timeout);
     if (!more) EndOfInput();
   }
+}
+
+bool WindowsPlainDevice::KeyPressed() {
+  ServiceEvents();
+  if (keys_.empty() && consoleInput_ != INVALID_HANDLE_VALUE) {
+    // With records waiting, a console read takes them without blocking.
+    if (RecordsWaiting(consoleInput_).value_or(false)) (void)ReadConsoleKeys();
+  } else if (keys_.empty()) {
+    (void)ReadBytes(0);  // an input that has ended is no key
+  }
+  const bool pressed = !keys_.empty() || input_.Waiting();
+  keys_.clear();
+  return pressed;
 }
 
 void WindowsPlainDevice::Delay(int milliseconds) {

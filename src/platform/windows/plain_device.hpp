@@ -37,6 +37,9 @@ class WindowsPlainDevice final : public ConsoleDevice {
   void ToneOff() override { speaker_->ToneOff(); }
   [[noreturn]] void EndRun(int status) override;
   void Poll() override { ServiceEvents(); }
+  // A person types at a console; a file or a pipe of keys is no player.
+  bool HasPlayer() const override { return consoleInput_ != INVALID_HANDLE_VALUE; }
+  bool KeyPressed() override;
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -44,7 +47,9 @@ class WindowsPlainDevice final : public ConsoleDevice {
   explicit WindowsPlainDevice(std::unique_ptr<Speaker> speaker);
   void ServiceEvents();
   bool ReadConsoleKeys();
-  bool ReadBytes();
+  // Waits at most `timeout` milliseconds for bytes; a wait of some length that runs out
+  // decides what the decoder holds (a lone Esc), a look without waiting does not.
+  bool ReadBytes(DWORD timeout);
   void WriteOut(const std::string& bytes);
   void Restore();
   [[noreturn]] void EndOfInput();

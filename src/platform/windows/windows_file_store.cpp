@@ -228,7 +228,7 @@ class WindowsFileReading final : public FileReading {
 
 std::string WindowsFileStore::WriteFile(const std::string& name, std::string_view bytes) {
   if (std::string problem = WindowsNameProblem(name); !problem.empty()) return problem;
-  const std::wstring path = WideFromUtf8(name);
+  const std::wstring path = WideFromUtf8(InFolder(folder_, name));
   FileHandle existing = OpenForWriting(path);
   DWORD error = ERROR_SUCCESS;
   if (!existing.Valid()) {
@@ -251,7 +251,7 @@ std::unique_ptr<FileReading> WindowsFileStore::OpenFile(const std::string& name,
     reason = std::move(problem);
     return nullptr;
   }
-  const std::wstring path = WideFromUtf8(name);
+  const std::wstring path = WideFromUtf8(InFolder(folder_, name));
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {

@@ -5,20 +5,28 @@
 // MoveFileExW with write-through for a new name). An existing save is never left damaged and no
 // temporary file is left behind. Names arrive as UTF-8 (the typed code page 437 name's
 // characters) and go to Windows as UTF-16; a name Windows keeps for a device, or with a
-// character its file systems refuse, is refused with the reason, for reading too.
+// character its file systems refuse, is refused with the reason, for reading too. The files
+// are those of the current folder, or of a folder the player named (where a replay's saves go).
 
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game/file_store.hpp"
 
 class WindowsFileStore final : public FileStore {
  public:
+  // The files of `folder` (a path, UTF-8); empty: of the current folder.
+  explicit WindowsFileStore(std::string folder = {}) : folder_(std::move(folder)) {}
+
   // A file the player may not write (read-only) is refused, as a plain create would refuse
   // it. A file with other hard links, or in a folder that takes no new file, is rewritten in
   // place, still flushed. A symbolic link is followed and the file it names replaced.
   std::string WriteFile(const std::string& name, std::string_view bytes) override;
   // Opens the file for reading only and refuses anything but a file on a disk.
   std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
+
+ private:
+  std::string folder_;
 };

@@ -49,3 +49,17 @@ std::string WindowsNameProblem(std::string_view name) {
   if (IsDeviceName(base)) return "Windows keeps this name for a device";
   return {};
 }
+
+PathParts SplitPath(std::string_view path) {
+  const std::size_t last = path.find_last_of("\\/:");
+  if (last == std::string_view::npos) return {{}, std::string(path)};
+  return {std::string(path.substr(0, last + 1)), std::string(path.substr(last + 1))};
+}
+
+std::string InFolder(std::string_view folder, std::string_view name) {
+  std::string path(folder);
+  if (!path.empty() && std::string_view("\\/:").find(path.back()) == std::string_view::npos) {
+    path += '\\';
+  }
+  return path.append(name);
+}

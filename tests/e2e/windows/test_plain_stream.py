@@ -51,6 +51,7 @@ class Stream(unittest.TestCase):
         wine.WINE.require(self)
         self.folder = tempfile.mkdtemp(prefix="crisis-e2e-windows-plain-")
         self.addCleanup(shutil.rmtree, self.folder, True)
+        wine.start_server(wine.environment())
         self.addCleanup(wine.end_server, wine.environment())
 
     def test_a_key_file_plays_a_loaded_campaign_as_on_posix(self):
@@ -189,8 +190,12 @@ class Stream(unittest.TestCase):
         self.assertEqual((status, out), (0, b"crisis %s\n" % os.environ["CRISIS_VERSION"].encode()))
         status, out, _ = run_plain(self.folder, b"", ("--help",))
         self.assertEqual(status, 0)
-        self.assertIn(b"\n  --plain ", out)
+        for option in (b"--plain", b"--seed N", b"--record FILE", b"--replay FILE", b"--fast",
+                       b"--check", b"--saves-to FOLDER", b"--help", b"--version"):
+            self.assertIn(b"\n  " + option + b" ", out)
         self.assertNotIn(b"\r", out)
+        # Windows has no manual pages: the manual is the README beside crisis.exe in the zip.
+        self.assertEqual(out.split(b"\n")[-2], b"The manual: README.md, beside crisis.exe")
         status, _, errors = run_plain(self.folder, b"", ("--nonsense",))
         self.assertEqual(status, 2)
         self.assertIn(b"crisis: unknown option '--nonsense'\n", errors)

@@ -59,6 +59,18 @@ def end_server(variables):
                    stderr=subprocess.DEVNULL, timeout=60)
 
 
+def start_server(variables):
+    """Starts the prefix's wineserver to stay until end_server, and Wine's own services with
+    it, none of them holding a test's pipes. The services the first program of a server starts
+    inherit its standard streams and keep them until the server ends, some seconds after its
+    last program: a test that reads a program's output through a pipe would wait that long for
+    its end at every run."""
+    quiet = dict(env=variables, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                 stderr=subprocess.DEVNULL, timeout=BOOT_TIMEOUT)
+    subprocess.run(["wineserver", "-p"], **quiet)
+    subprocess.run(["wine", "cmd", "/c", "exit"], **quiet)
+
+
 def create(state):
     if not WINE.present():
         print(WINE.missing_message(), file=sys.stderr)

@@ -127,6 +127,30 @@ TEST_F(WindowsFileStoreTest, AFolderIsNeitherWrittenNorRead) {
   EXPECT_EQ(Entries(), std::vector<std::wstring>{L"dir.OXL"});
 }
 
+// Where a replay's saves go: the folder the player named, the names still checked as saves'.
+TEST_F(WindowsFileStoreTest, AStoreInAFolderWritesAndReadsThereAndChecksItsNames) {
+  std::filesystem::create_directory("saves");
+  for (const std::string folder : {"saves", "saves\\", "saves/", ".\\saves"}) {
+    SCOPED_TRACE(folder);
+    WindowsFileStore store(folder);
+    EXPECT_EQ(store.WriteFile("SLOT.OXL", folder), "");
+    EXPECT_EQ(FileBytes("saves/SLOT.OXL"), folder);
+    std::string reason;
+    EXPECT_EQ(ReadAll(store, "SLOT.OXL", reason), folder);
+    EXPECT_EQ(reason, "");
+    EXPECT_EQ(store.WriteFile("CON.OXL", "x"), "Windows keeps this name for a device");
+    EXPECT_FALSE(store.WriteFile("a/b.OXL", "x").empty());
+  }
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"saves"});
+  std::vector<std::wstring> saved;
+  for (const auto& entry : std::filesystem::directory_iterator("saves")) {
+    saved.push_back(entry.path().filename().wstring());
+  }
+  EXPECT_EQ(saved, std::vector<std::wstring>{L"SLOT.OXL"});
+  WindowsFileStore missing("nowhere");
+  EXPECT_EQ(missing.WriteFile("SLOT.OXL", "x"), WindowsReason(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(WindowsFileStoreTest, AMissingFileSaysSo) {
   WindowsFileStore store;
   std::string reason;

@@ -61,4 +61,32 @@ TEST(WindowsNames, TheReasonsArePlainAscii) {
   }
 }
 
+TEST(WindowsNames, APathSplitsAfterItsLastSeparatorAndItsPartsJoinAgain) {
+  const struct {
+    std::string Path;
+    std::string Folder;
+    std::string Name;
+  } cases[] = {
+      {"game.crec", "", "game.crec"},
+      {"runs\\game.crec", "runs\\", "game.crec"},
+      {"runs/old/game.crec", "runs/old/", "game.crec"},
+      {"C:\\Users\\Anna\\game.crec", "C:\\Users\\Anna\\", "game.crec"},
+      {"\\game.crec", "\\", "game.crec"},  // in the drive's top folder
+      {"C:game.crec", "C:", "game.crec"},  // in the drive's current folder
+      {"\\\\server\\share\\g.crec", "\\\\server\\share\\", "g.crec"},
+      {"runs\\", "runs\\", ""},
+      {"runs\\CON", "runs\\", "CON"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path);
+    const PathParts parts = SplitPath(c.Path);
+    EXPECT_EQ(parts.Folder, c.Folder);
+    EXPECT_EQ(parts.Name, c.Name);
+    EXPECT_EQ(InFolder(parts.Folder, parts.Name), c.Path);
+  }
+  // A folder named without its last separator gets one.
+  EXPECT_EQ(InFolder("saves", "SLOT.OXL"), "saves\\SLOT.OXL");
+  EXPECT_EQ(InFolder("", "SLOT.OXL"), "SLOT.OXL");
+}
+
 }  // namespace

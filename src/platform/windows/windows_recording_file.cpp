@@ -1,0 +1,63 @@
+#include "platform/windows/windows_recording_file.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/windows/system_reason.hpp"
+#include "platform/windows/wide_text.hpp"
+#include "platform/windows/windows_names.hpp"
+
+WindowsRecordingFile::WindowsRecordingFile(const std::string& path) {
+  if (std::string problem = WindowsNameProblem(SplitPath(path).Name); !problem.empty()) {
+    failure_ = std::move(problem);
+    return;
+  }
+  // Opened, not created afresh, so an existing file keeps its attributes; emptied below.
+  file_ =
+      CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file_ == INVALID_HANDLE_VALUE) {
+    failure_ = WindowsReason(GetLastError());
+    return;
+  }
+  if (GetFileType(file_) != FILE_TYPE_DISK) {
+    Fail("Not a regular file");
+    return;
+  }
+  // Refused as Windows refuses it to a plain create, administrators included (and Wine's as
+  // root, which would otherwise write it).
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (GetFileInformationByHandle(file_, &information) != 0 &&
+      (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    Fail(WindowsReason(ERROR_ACCESS_DENIED));
+    return;
+  }
+  if (SetEndOfFile(file_) == 0) Fail(WindowsReason(GetLastError()));
+}
+
+WindowsRecordingFile::~WindowsRecordingFile() {
+  if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+}
+
+void WindowsRecordingFile::Fail(std::string reason) {
+  failure_ = std::move(reason);
+  CloseHandle(file_);
+  file_ = INVALID_HANDLE_VALUE;
+}
+
+void WindowsRecordingFile::Write(std::string_view text) {
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  while (file_ != INVALID_HANDLE_VALUE && !text.empty()) {
+    const auto chunk = static_cast<DWORD>(std::min(text.size(), kChunk));
+    DWORD written = 0;
+    if (::WriteFile(file_, text.data(), chunk, &written, nullptr) == 0) {
+      Fail(WindowsReason(GetLastError()));
+      return;
+    }
+    if (written == 0) {
+      Fail(WindowsReason(ERROR_WRITE_FAULT));  // no progress: never spin
+      return;
+    }
+    text.remove_prefix(written);
+  }
+}
