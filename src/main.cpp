@@ -12,6 +12,7 @@
 #include "platform/plain/plain_device.hpp"
 #include "platform/posix/disk_file_store.hpp"
 #include "platform/posix/recording_file.hpp"
+#include "platform/posix/standard_descriptors.hpp"
 #include "platform/sound/open_speaker.hpp"
 #include "platform/terminal/refusal.hpp"
 #include "platform/terminal/terminal_device.hpp"
@@ -31,6 +32,7 @@ std::unique_ptr<ConsoleDevice> OpenDevice(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  standard_descriptors::OpenClosedOnes();
   Options options;
   if (const auto status = ReadOptions(argc, argv, options)) return *status;
   DiskFileStore files;

@@ -3,7 +3,10 @@
 Each module ends with `requirements.main(TERMINAL)` (or the tools it needs). Where a tool is
 missing the run fails with one line naming what to install, so a run that tested nothing never
 passes; the tool's opt-out variable set to 1 marks the module skipped instead, with the exit
-status CTest takes as skipped (the tests' SKIP_RETURN_CODE).
+status CTest takes as skipped (the tests' SKIP_RETURN_CODE). A module is one CTest test, so one
+whose cases did not all run is never counted passed: a case skipped inside it makes the whole
+module skipped (its cases that ran still fail it if they fail), and the cases skipped are named.
+Cases that need other things than their module's neighbours live in a module of their own.
 """
 
 import importlib.util
@@ -57,14 +60,36 @@ BROWSER = Need("chromium", "apt-get install chromium chromium-driver python3-sel
                "CRISIS_SKIP_BROWSER_TESTS", _browser_present)
 
 
+def skip_module(reason):
+    """Ends the run of a module that is not to run here, as skipped."""
+    print("skipped: %s" % reason)
+    sys.exit(SKIPPED)
+
+
+def run_tests(argv=None):
+    """Runs the calling module's tests: status 1 when one failed, else 77 (skipped) when one was
+    skipped, else 0."""
+    program = unittest.main(module="__main__", argv=argv, verbosity=2, exit=False)
+    result = program.result
+    if not result.wasSuccessful():
+        sys.exit(1)
+    if result.skipped:
+        for case, reason in result.skipped:
+            print("skipped: %s: %s" % (case.id(), reason))
+        sys.exit(SKIPPED)
+    if result.testsRun == 0:
+        print("no test ran", file=sys.stderr)
+        sys.exit(1)
+    sys.exit(0)
+
+
 def main(*needs):
     """Runs the calling module's tests, or ends the run as skipped or failed."""
     for need in needs:
         if need.opted_out():
-            print("skipped: %s=1" % need.opt_out)
-            sys.exit(SKIPPED)
+            skip_module("%s=1" % need.opt_out)
     for need in needs:
         if not need.present():
             print(need.missing_message(), file=sys.stderr)
             sys.exit(1)
-    unittest.main(module="__main__", verbosity=2)
+    run_tests()

@@ -1,18 +1,14 @@
 """Every way a signal ends the game in the real terminal: the shell sees 128 + the signal and
-the terminal is left as it was found, even inside a load of an endless file or with a terminal
-that has stopped reading."""
+the terminal is left as it was found, even inside a load of an endless file. (A terminal that
+has stopped reading, or gone, is in test_output_endings.)"""
 
-import fcntl
 import os
-import pty
 import signal
-import struct
-import subprocess
-import termios
 import time
 import unittest
 
-from crisis_tmux import CRISIS, CrisisSession, require_tmux
+import requirements
+from crisis_tmux import CrisisSession, require_tmux
 
 TITLE_PROMPT = "Press any key to continue"
 LOAD_QUESTION = "Do you wish to load a saved game?"
@@ -97,64 +93,5 @@ class EndlessFiles(unittest.TestCase):
                 self.assertEqual(after, before)
 
 
-class BlockedOutput(unittest.TestCase):
-    """A terminal whose reader has stopped: the game's writes block, and SIGTERM still ends it."""
-
-    def test_sigterm_ends_the_game_while_its_output_is_blocked(self):
-        if _WRITE_SYSCALL is None:
-            self.fail("no write(2) number known for %s: add it to _WRITE_SYSCALL" % os.uname().machine)
-        master, slave = pty.openpty()
-        self.addCleanup(os.close, master)
-        self.addCleanup(os.close, slave)
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        settings = termios.tcgetattr(slave)
-        # Fill the terminal's buffer, as output a reader never took would: the master is never
-        # read, so the game's first write blocks.
-        filler = os.open(os.ttyname(slave), os.O_WRONLY | os.O_NONBLOCK | os.O_NOCTTY)
-        try:
-            while True:
-                os.write(filler, b"x" * 4096)
-        except BlockingIOError:
-            pass
-        finally:
-            os.close(filler)
-
-        def own_terminal():
-            os.setsid()
-            fcntl.ioctl(0, termios.TIOCSCTTY, 0)
-
-        environment = dict(os.environ, TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
-        game = subprocess.Popen([CRISIS], stdin=slave, stdout=slave, stderr=slave,
-                                preexec_fn=own_terminal, env=environment)
-        self.addCleanup(lambda: game.poll() is None and game.kill())
-        deadline = time.monotonic() + 10
-        while not _blocked_in_write(game.pid):
-            self.assertLess(time.monotonic(), deadline, "the game never blocked on its output")
-            self.assertIsNone(game.poll(), "the game ended by itself")
-            time.sleep(0.02)
-        game.send_signal(signal.SIGTERM)
-        sent = time.monotonic()
-        try:
-            status = game.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.fail("SIGTERM did not end a game whose output is blocked")
-        self.assertLess(time.monotonic() - sent, PROMPT_END)
-        self.assertEqual(status, -signal.SIGTERM, "the shell sees 143")
-        self.assertEqual(termios.tcgetattr(slave), settings, "the terminal's modes are restored")
-
-
-_WRITE_SYSCALL = {"x86_64": 1, "aarch64": 64}.get(os.uname().machine)
-
-
-def _blocked_in_write(pid):
-    """Whether the process waits inside write(2), as /proc/PID/syscall shows."""
-    try:
-        with open("/proc/%d/syscall" % pid) as file:
-            call = file.read().split()
-    except OSError:
-        return False
-    return bool(call) and call[0] == str(_WRITE_SYSCALL)
-
-
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main(requirements.TERMINAL)

@@ -73,17 +73,19 @@ class Keys(unittest.TestCase):
                          "the Esc key on its own")
 
     def test_pasted_string_sequences_type_nothing(self):
-        # A window title (OSC), an APC and an 8-bit OSC, as a paste or an echo would bring them;
-        # the last one is left open, and is dropped once the terminal has been quiet.
+        # A window title (OSC), an APC, an 8-bit OSC and a UTF-8-encoded one, as a paste or an
+        # echo would bring them, and one that a CAN ends; the last one is left open, and is
+        # dropped once the terminal has been quiet.
         pasted = (b"\x1b]0;title\x07" b"a" b"\x1b_Gi=1;QUFB\x1b\\" b"b"
-                  b"\x9d" b"2;x\x9c" b"c" b"\x1b]0;left open")
+                  b"\x9d" b"2;x\x9c" b"c" b"\xc2\x9d" b"0;t\xc2\x9c" b"d" b"\x1b]0;t\x18" b"e"
+                  b"\x1b]0;left open")
         with CrisisSession(program=KEYPROBE, args=["keys.log"]) as s:
             s.wait_for("keyprobe")
             log = os.path.join(s.folder, "keys.log")
             s.send_bytes(pasted)
             time.sleep(0.3)
-            s.type("d")
-            s.wait_until(lambda: read_log(log) == [97, 98, 99, 100], "the letters alone")
+            s.type("f")
+            s.wait_until(lambda: read_log(log) == [97, 98, 99, 100, 101, 102], "the letters alone")
 
 
 if __name__ == "__main__":

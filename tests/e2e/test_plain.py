@@ -1,5 +1,6 @@
 """Plain text (crisis --plain): a whole game as a transcript, keys from a pipe and from a file,
-a screen reader's view of the lines, and the real terminal's line editing and Ctrl-C."""
+a screen reader's view of the lines, and standard input and output closed or gone. The real
+terminal's line editing and Ctrl-C are test_plain_terminal's, which need tmux."""
 
 import os
 import re
@@ -11,7 +12,8 @@ import threading
 import time
 import unittest
 
-from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
+import requirements
+from crisis_tmux import CRISIS, write_save
 
 TIMEOUT = 10.0
 BRIEFING_TIMEOUT = 120.0  # the briefing types out some 700 characters at 60 ms each
@@ -221,32 +223,6 @@ class Transcripts(unittest.TestCase):
                    code=code)
         with open(os.path.join(self.folder, "expected.OXL"), "rb") as file:
             self.assertEqual(saved, file.read())
-        self.assert_the_terminal_saves_it_byte_for_byte(code, saved)
-
-    def assert_the_terminal_saves_it_byte_for_byte(self, code, saved):
-        """The real terminal loads the plain stream's save and saves it again, unchanged."""
-        require_tmux(self)
-        with CrisisSession(folder=self.folder) as s:
-            s.wait_for("Press any key to continue")
-            s.keys("x")
-            s.wait_for(LOAD_QUESTION.rstrip())
-            s.keys("y")
-            s.wait_for(LOAD_PROMPT)
-            s.type("plain")
-            s.keys("Enter")
-            s.wait_for("Enter your verification code!")
-            s.type(code)
-            s.keys("Enter")
-            s.wait_for("[Q]uit game")
-            s.keys("s")
-            s.wait_for(SAVE_PROMPT)
-            s.type("terminal")
-            s.keys("Enter")
-            path = os.path.join(self.folder, "terminal.OXL")
-            s.wait_until(lambda: os.path.exists(path) and os.path.getsize(path) == len(saved),
-                         "the terminal's save")
-            with open(path, "rb") as file:
-                self.assertEqual(file.read(), saved)
 
     def load_keys(self, code="AbC12", name="TEST"):
         return "x" + "y" + name + "\n" + code + "\n"
@@ -289,6 +265,73 @@ class Transcripts(unittest.TestCase):
         self.assertNotIn(b"+----", out)
         self.assert_screen_reader_view(out.decode("ascii"))
 
+    def test_a_closed_standard_input_ends_the_run_as_a_hang_up(self):
+        result = subprocess.run(["sh", "-c", 'exec "$0" --plain <&-', CRISIS], cwd=self.folder,
+                                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"),
+                                capture_output=True, timeout=30)
+        self.assertEqual(result.returncode, -signal.SIGHUP)
+        self.assertEqual(result.stdout.split(b"\n")[:len(TITLE)],
+                         [line.encode() for line in TITLE])
+        self.assertEqual(result.stderr, b"")
+
+    def test_a_closed_standard_output_or_error_is_opened_on_dev_null(self):
+        # Whatever the game opens first (its wake-up pipe, a save file) must not take the
+        # place of the closed one; the game is looked at once it has saved.
+        for closed in (1, 2):
+            with self.subTest(closed=closed):
+                write_save(self.folder, "TEST")
+                saved = os.path.join(self.folder, "OUT.OXL")
+                game = subprocess.Popen(["sh", "-c", 'exec "$0" --plain %d>&-' % closed, CRISIS],
+                                        cwd=self.folder, stdin=subprocess.PIPE,
+                                        stdout=subprocess.DEVNULL if closed == 2 else None,
+                                        env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+                try:
+                    game.stdin.write((self.load_keys() + "qsOUT\n").encode())
+                    game.stdin.flush()
+                    deadline = time.monotonic() + TIMEOUT
+                    while not os.path.exists(saved) and time.monotonic() < deadline:
+                        time.sleep(0.02)
+                    self.assertTrue(os.path.exists(saved), "the game did not save")
+                    self.assertEqual(os.readlink("/proc/%d/fd/%d" % (game.pid, closed)), "/dev/null")
+                    game.stdin.close()
+                    self.assertEqual(game.wait(TIMEOUT), -signal.SIGHUP)
+                finally:
+                    game.kill()
+                    game.wait()
+                os.remove(saved)
+
+    def test_output_whose_reader_has_gone_ends_the_run_as_a_hang_up(self):
+        # As `crisis --plain < keys | head -c 10` with keys that never end: a typed letter and
+        # its erasing, over and over, each written out.
+        game = subprocess.Popen([CRISIS, "--plain"], cwd=self.folder, stdin=subprocess.PIPE,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                env=dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8"))
+
+        def feed():
+            try:
+                game.stdin.write(b"xn")
+                while game.poll() is None:
+                    game.stdin.write(b"A\x7f" * 512)
+                    game.stdin.flush()
+            except (BrokenPipeError, ValueError):
+                pass  # the game has ended
+        feeder = threading.Thread(target=feed, daemon=True)
+        self.assertEqual(game.stdout.read(10), TITLE[0][:10].encode())
+        game.stdout.close()
+        feeder.start()
+        try:
+            status = game.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            self.fail("the game went on playing with nobody reading")
+        finally:
+            game.kill()
+            feeder.join(TIMEOUT)
+            try:
+                game.stdin.close()
+            except BrokenPipeError:
+                pass
+        self.assertEqual(status, -signal.SIGHUP)
+
     def test_it_needs_no_terminal_and_no_terminal_type(self):
         for term in (None, "dumb", "nosuchterm"):
             with self.subTest(term):
@@ -302,31 +345,5 @@ class Transcripts(unittest.TestCase):
                 self.assertEqual(result.stderr, b"")
 
 
-class InTheRealTerminal(unittest.TestCase):
-    def setUp(self):
-        require_tmux(self)
-
-    def test_backspace_erases_on_the_pane_and_ctrl_c_gives_the_terminal_back(self):
-        with CrisisSession(program="true") as untouched:
-            untouched.wait_exit()
-            modes_before = untouched.terminal_modes()
-        with CrisisSession(args=["--plain"], term="dumb") as s:
-            s.wait_for("Press any key to continue")
-            s.keys("x")
-            s.wait_for(LOAD_QUESTION.rstrip())
-            s.keys("n")
-            s.wait_for("What is your first name?")
-            s.type("aNNX")
-            s.wait_for("What is your first name? aNNX")
-            s.keys("BSpace")
-            s.type("A")
-            rows = s.wait_for("What is your first name? aNNA")
-            self.assertIn("What is your first name? aNNA", [row.rstrip() for row in rows])
-            self.assertNotIn("aNNX", s.text())
-            s.keys("C-c")
-            self.assertEqual(s.wait_exit(), 130)
-            self.assertEqual(s.terminal_modes(), modes_before)
-
-
 if __name__ == "__main__":
-    unittest.main()
+    requirements.main()

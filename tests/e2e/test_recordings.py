@@ -226,8 +226,14 @@ class Replays(InAFolder):
                                  "No such file or directory\n")
 
     def test_a_key_in_the_input_stops_a_replay(self):
-        status, out, errors = run(self.folder, ["--plain", "--fast", "--replay",
-                                                recordings.path("destroyed")], b"x")
+        # The key waits in a file from the start: through a pipe written after the start, a
+        # replay without delays may end before the key comes (it did on two busy cores).
+        keys = self.file("keys", b"x")
+        with open(keys, "rb") as stdin:
+            result = subprocess.run([CRISIS, "--plain", "--fast", "--replay",
+                                     recordings.path("destroyed")], cwd=self.folder, stdin=stdin,
+                                    capture_output=True, timeout=TIMEOUT, env=ENVIRONMENT)
+        status, errors = result.returncode, result.stderr.decode()
         self.assertEqual(status, 0)
         self.assertEqual(errors, "crisis: the replay stopped before its first turn: a key was pressed\n")
 

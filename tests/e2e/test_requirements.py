@@ -3,6 +3,7 @@ CTest's own summary, never as passed. The real terminal tests run under a real C
 build's own test list, with tmux taken off PATH."""
 
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -78,6 +79,84 @@ class WithoutTmux(unittest.TestCase):
         run = self.run_module(CRISIS_SKIP_TERMINAL_TESTS="yes")
         self.assertEqual(run.returncode, 1)
         self.assertEqual(run.stderr, MESSAGE + "\n")
+
+
+MIXED_MODULE = """
+import unittest
+
+import requirements
+
+
+class Mixed(unittest.TestCase):
+    def test_that_runs(self):
+        pass
+
+    def test_that_cannot_run_here(self):
+        self.skipTest("it needs what is not here")
+%s
+
+if __name__ == "__main__":
+    requirements.main()
+"""
+FAILING_CASE = """
+    def test_that_fails(self):
+        self.fail("broken")
+"""
+
+
+class SkippedCases(unittest.TestCase):
+    """A module is one CTest test: one case of it skipped makes it skipped, never passed."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="crisis-skipped-")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+
+    def write_module(self, extra=""):
+        with open(os.path.join(self.folder, "mixed.py"), "w") as file:
+            file.write(MIXED_MODULE % extra)
+
+    def run_module(self):
+        return subprocess.run([sys.executable, "mixed.py"], cwd=self.folder, capture_output=True,
+                              text=True, timeout=60, env=dict(os.environ, PYTHONPATH=HERE))
+
+    def test_a_module_with_a_skipped_case_ends_skipped_and_names_it(self):
+        self.write_module()
+        run = self.run_module()
+        self.assertEqual(run.returncode, requirements.SKIPPED, run.stdout + run.stderr)
+        self.assertIn("skipped: __main__.Mixed.test_that_cannot_run_here: it needs what is not here\n",
+                      run.stdout)
+
+    def test_a_failure_beside_a_skipped_case_still_fails_the_module(self):
+        self.write_module(FAILING_CASE)
+        run = self.run_module()
+        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+
+    def test_ctest_shows_the_module_skipped(self):
+        self.write_module()
+        with open(os.path.join(self.folder, "CTestTestfile.cmake"), "w") as file:
+            file.write('add_test(mixed "%s" "mixed.py")\n' % sys.executable)
+            file.write('set_tests_properties(mixed PROPERTIES SKIP_RETURN_CODE 77 '
+                       'ENVIRONMENT "PYTHONPATH=%s")\n' % HERE)
+        run = subprocess.run([CTEST, "--output-on-failure"], cwd=self.folder, capture_output=True,
+                             text=True, timeout=120)
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        self.assertRegex(run.stdout, r"mixed \.+\*\*\*Skipped")
+        self.assertNotRegex(run.stdout, r"mixed \.+ +Passed")
+
+
+class EveryModule(unittest.TestCase):
+    def test_every_module_ends_through_the_runner_that_reports_skipped_cases(self):
+        # unittest's own main exits 0 when cases were skipped: CTest would count them passed.
+        for folder in (HERE, os.path.join(HERE, "web")):
+            for name in sorted(os.listdir(folder)):
+                if not (name.startswith("test_") and name.endswith(".py")):
+                    continue
+                with self.subTest(name), open(os.path.join(folder, name)) as file:
+                    text = file.read()
+                    self.assertIsNone(re.search(r"^\s*unittest\.main\(", text, re.MULTILINE),
+                                      "unittest's own main")
+                    self.assertTrue(re.search(r"\n    (requirements|crisis_page)\.main\(", text),
+                                    "no requirements.main or crisis_page.main")
 
 
 if __name__ == "__main__":

@@ -1,14 +1,12 @@
-"""Sound never hurts the game: with no device, a device that cannot open, or a sound server
-that never answers, the game starts, types out its briefing, and ends at once, writing nothing
-to standard error (which would tear the screen). Nothing the sound's libraries write reaches the
-screen, even where they cannot be told to keep quiet. Keys typed while text is typed out wait
-for the next key read."""
+"""Sound never hurts the game: with no device, or SDL's disk driver, the game starts, types out
+its briefing, and ends at once, writing nothing to standard error (which would tear the screen);
+standard error goes nowhere while the game has the terminal. Keys typed while text is typed out
+wait for the next key read. The system's audio backends (a device that cannot open, a sound
+server that never answers or fails) are test_sound_backends'."""
 
-import ctypes.util
 import os
 import socket
 import tempfile
-import threading
 import unittest
 
 import requirements
@@ -18,52 +16,12 @@ CODE_LABEL = "Your verification code is "
 ERRORS = "errors.txt"
 
 
-def real_backends_allowed():
-    """The sanitizer pass pins SDL to its dummy driver and loads no audio backend of the system."""
-    return "SDL_AUDIODRIVER" not in os.environ
-
-
 def silent_sound_server(path):
     """A sound server that takes connections and never answers them: they wait in its backlog."""
     server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
     server.bind(path)
     server.listen(16)
     return server
-
-
-class RefusingSoundServer:
-    """A sound server that takes each connection, answers it with garbage and closes it."""
-
-    def __init__(self, path):
-        self.connections = 0
-        self._server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self._server.bind(path)
-        self._server.listen(16)
-        self._thread = threading.Thread(target=self._serve, daemon=True)
-        self._thread.start()
-
-    def _serve(self):
-        while True:
-            try:
-                connection, _ = self._server.accept()
-            except OSError:
-                return
-            with connection:
-                connection.settimeout(2)
-                try:
-                    connection.recv(4096)
-                    connection.sendall(b"\xff" * 64)
-                except OSError:
-                    pass
-            self.connections += 1
-
-    def close(self):
-        self._server.shutdown(socket.SHUT_RDWR)
-        self._server.close()
-
-
-def threads_of(pid):
-    return len(os.listdir("/proc/%d/task" % pid))
 
 
 def session(folder, program, env):
@@ -98,47 +56,45 @@ def enter_the_briefing(s, right_code):
     s.keys("Enter")
 
 
+def the_briefing_both_ways(test, make_case):
+    """Each sound both ways out: Ctrl-C during the typed-out orders (the end by a signal), and
+    the typed-out line of a wrong code, then a key (the game's own end). make_case(folder) gives
+    the sound's name and environment."""
+    for right_code in (True, False):
+        with tempfile.TemporaryDirectory() as folder:
+            name, env = make_case(folder)
+            with test.subTest(name, right_code=right_code):
+                server = silent_sound_server(os.path.join(folder, "pulse"))
+                with session(folder, CRISIS, env) as s:
+                    enter_the_briefing(s, right_code)
+                    if right_code:
+                        s.wait_for("This mission is TOP SECRET!")
+                        s.keys("C-c")
+                        test.assertEqual(s.wait_exit(), 130)
+                    else:
+                        s.wait_for("Your verification code is wrong. Mission aborted.")
+                        s.wait_for("forgetting.")
+                        s.keys("k")
+                        test.assertEqual(s.wait_exit(), 0)
+                server.close()
+                test.assertEqual(errors(folder), b"")
+
+
 class QuietSound(unittest.TestCase):
+    """Sound that SDL gives without the system's audio backends: these run in every pass (the
+    backends are test_sound_backends')."""
+
     def setUp(self):
         require_tmux(self)
 
-    def sound_cases(self, folder):
-        """(name, environment, loads a backend of the system)"""
-        return [
-            ("no such audio driver", {"SDL_AUDIODRIVER": "nosuch"}, False),
-            ("SDL's disk driver, which announces itself through SDL's log",
-             {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.path.join(folder, "sound.raw")}, False),
-            ("ALSA, which complains on standard error when it finds no card",
-             {"SDL_AUDIODRIVER": "alsa"}, True),
-            ("a sound server that never answers",
-             {"SDL_AUDIODRIVER": "pulseaudio", "PULSE_SERVER": "unix:" + os.path.join(folder, "pulse")},
-             True),
-        ]
+    def test_the_briefing_types_out_and_the_game_ends_at_once_without_a_driver(self):
+        the_briefing_both_ways(self, lambda folder: ("no such audio driver", {"SDL_AUDIODRIVER": "nosuch"}))
 
-    def test_the_briefing_types_out_and_the_game_ends_at_once_whatever_the_sound(self):
-        # Each sound both ways out: Ctrl-C during the typed-out orders (the end by a signal),
-        # and the typed-out line of a wrong code, then a key (the game's own end).
-        for index in range(4):
-            for right_code in (True, False):
-                with tempfile.TemporaryDirectory() as folder:
-                    name, env, real = self.sound_cases(folder)[index]
-                    if real and not real_backends_allowed():
-                        continue  # the plain pass runs it
-                    with self.subTest(name, right_code=right_code):
-                        server = silent_sound_server(os.path.join(folder, "pulse"))
-                        with session(folder, CRISIS, env) as s:
-                            enter_the_briefing(s, right_code)
-                            if right_code:
-                                s.wait_for("This mission is TOP SECRET!")
-                                s.keys("C-c")
-                                self.assertEqual(s.wait_exit(), 130)
-                            else:
-                                s.wait_for("Your verification code is wrong. Mission aborted.")
-                                s.wait_for("forgetting.")
-                                s.keys("k")
-                                self.assertEqual(s.wait_exit(), 0)
-                        server.close()
-                        self.assertEqual(errors(folder), b"")
+    def test_the_briefing_types_out_and_the_game_ends_at_once_on_sdls_disk_driver(self):
+        # SDL's disk driver announces itself through SDL's log.
+        the_briefing_both_ways(self, lambda folder: (
+            "SDL's disk driver",
+            {"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.path.join(folder, "sound.raw")}))
 
     def test_a_key_typed_during_the_typing_waits_for_the_next_key_read(self):
         # The key typed while the wrong code's line is typed out answers the pause after the
@@ -153,40 +109,12 @@ class QuietSound(unittest.TestCase):
 
 
 class LibraryNoise(unittest.TestCase):
-    """The sound server's client library writes to standard error when it cannot keep its files
-    (a home folder it cannot write, a file-size limit) and has no switch to stop it: while the
-    game has the terminal, standard error goes nowhere, and it comes back when the game gives
-    the terminal back."""
+    """While the game has the terminal, standard error goes nowhere (the sound's libraries write
+    there, and some have no switch to stop them), and it comes back when the game gives the
+    terminal back."""
 
     def setUp(self):
         require_tmux(self)
-
-    def test_a_failing_sound_server_writes_nothing_over_the_screen(self):
-        if not real_backends_allowed():
-            self.skipTest("the sanitizer pass loads no audio backend of the system; the plain pass runs it")
-        # The noise comes from the sound server's client library, which SDL loads when it is there.
-        self.assertIsNotNone(ctypes.util.find_library("pulse"),
-                             "the sound server's client library is missing: install libpulse0")
-        with tempfile.TemporaryDirectory() as folder:
-            server = RefusingSoundServer(os.path.join(folder, "pulse"))
-            open(os.path.join(folder, "file"), "w").close()
-            env = {"HOME": os.path.join(folder, "file", "home"),  # a home that cannot be made
-                   "PULSE_SERVER": "unix:" + os.path.join(folder, "pulse")}
-            # Standard error is the terminal itself, as a player's is.
-            with CrisisSession(program="/bin/sh", args=("-c", 'ulimit -f 64; exec "$0"', CRISIS),
-                               folder=folder, env=env) as s:
-                s.wait_for("Press any key to continue")
-                pid = s.pid()
-                s.wait_until(lambda: server.connections > 0, "a connection to the sound server")
-                # The sound gives up once the server fails it, and its thread ends.
-                s.wait_until(lambda: threads_of(pid) == 1, "the end of the sound's start-up")
-                s.keys("x")
-                rows = s.wait_for("Do you wish to load a saved game? ")
-                self.assertEqual([row.strip() for row in rows if row.strip()],
-                                 ["Do you wish to load a saved game?"])
-                s.keys("C-c")
-                self.assertEqual(s.wait_exit(), 130)
-            server.close()
 
     def test_standard_error_is_the_real_one_whenever_the_shell_has_the_terminal(self):
         with tempfile.TemporaryDirectory() as folder:

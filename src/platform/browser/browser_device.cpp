@@ -9,8 +9,7 @@
 // bodies are JavaScript.
 // clang-format off
 
-// Resolves with the next key: its byte, or 256 + its scan code for an extended key. Saved
-// games written since the last wait are flushed to storage first.
+// Resolves with the next key: its byte, or 256 + its scan code for an extended key.
 EM_ASYNC_JS(int, crisis_wait_key, (), { return await Module.page.nextKey(); });
 
 // Resolves once performance.now() has reached the deadline, in its milliseconds.

@@ -1,96 +1,91 @@
 #include "platform/browser/browser_files.hpp"
 
 #include <emscripten.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
+// The page's side; `Module.page` is the page object that started this run. The page answers
+// 0 when it did what was asked, else 1 (no such file, or a name it cannot keep), 2 (no space
+// left) or 3 (the storage failed).
 // clang-format off
-EM_ASYNC_JS(void, crisis_open_storage, (), {
-  FS.mkdir("/saves");
-  FS.mount(IDBFS, {}, "/saves");
-  await Module.page.openStorage(FS, (populate) => new Promise((resolve) => {
-    FS.syncfs(populate, (error) => resolve(error ? String(error) : ""));
-  }));
+
+// Resolves once the storage holds the file, with the page's answer.
+EM_ASYNC_JS(int, crisis_write_save, (const char* name, const char* bytes, int length), {
+  return await Module.page.writeSave(UTF8ToString(name), HEAPU8.slice(bytes, bytes + length));
 });
+
+// Resolves with a number for the file's bytes, which the page holds until it is closed, or
+// with minus the page's answer.
+EM_ASYNC_JS(int, crisis_open_save, (const char* name), {
+  const answer = await Module.page.readSave(UTF8ToString(name));
+  if (answer.code !== 0) return -answer.code;
+  Module.openSaves = Module.openSaves || new Map();
+  const number = (Module.lastSave || 0) + 1;
+  Module.lastSave = number;
+  Module.openSaves.set(number, answer.bytes);
+  return number;
+});
+
+// Copies at most `room` bytes from `at` into the game's memory: how many.
+EM_JS(int, crisis_fill_from_save, (int number, char* into, int room, double at), {
+  const bytes = Module.openSaves.get(number).subarray(at, at + room);
+  HEAPU8.set(bytes, into);
+  return bytes.length;
+});
+
+EM_JS(void, crisis_close_save, (int number), { Module.openSaves.delete(number); });
+
 // clang-format on
 
 namespace {
 
-std::string Reason(int error) {
-  return std::strerror(error);
+// The page's answer in the system's words, as the game shows any save's or load's reason.
+std::string Reason(int answer) {
+  switch (answer) {
+    case 1:
+      return std::strerror(ENOENT);
+    case 2:
+      return std::strerror(ENOSPC);
+    default:
+      return std::strerror(EIO);
+  }
 }
 
-class BrowserFileReading final : public FileReading {
+// A file the page holds; read in pieces, so even a large one is never copied whole into the
+// game's memory.
+class SaveReading final : public FileReading {
  public:
-  explicit BrowserFileReading(std::FILE* file) : file_(file) {}
-  ~BrowserFileReading() override { std::fclose(file_); }
-  BrowserFileReading(const BrowserFileReading&) = delete;
-  BrowserFileReading& operator=(const BrowserFileReading&) = delete;
+  explicit SaveReading(int number) : number_(number) {}
+  ~SaveReading() override { crisis_close_save(number_); }
+  SaveReading(const SaveReading&) = delete;
+  SaveReading& operator=(const SaveReading&) = delete;
 
   std::ptrdiff_t Fill(char* into, std::size_t room) override {
-    const std::size_t count = std::fread(into, 1, room, file_);
-    if (count == 0 && std::ferror(file_) != 0) {
-      error_ = errno;
-      return -1;
-    }
-    return static_cast<std::ptrdiff_t>(count);
+    const int count = crisis_fill_from_save(number_, into, static_cast<int>(room), read_);
+    read_ += count;
+    return count;
   }
-  std::string Reason() const override { return ::Reason(error_); }
+  std::string Reason() const override { return ::Reason(3); }  // reading held bytes never fails
 
  private:
-  std::FILE* file_;
-  int error_ = 0;
+  int number_;
+  double read_ = 0;
 };
-
-// Fills and closes the file; 0 or errno.
-int FillAndClose(std::FILE* file, std::string_view bytes) {
-  int error = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) error = errno;
-  if (std::fclose(file) != 0 && error == 0) error = errno;
-  return error;
-}
 
 }  // namespace
 
 std::string BrowserFileStore::WriteFile(const std::string& name, std::string_view bytes) {
-  const std::string temporary = name + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) return Reason(errno);
-  int error = FillAndClose(file, bytes);
-  if (error == 0 && std::rename(temporary.c_str(), name.c_str()) != 0) error = errno;
-  if (error == 0) return "";
-  std::remove(temporary.c_str());
-  return Reason(error);
+  const int answer = crisis_write_save(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+  return answer == 0 ? std::string() : Reason(answer);
 }
 
 std::unique_ptr<FileReading> BrowserFileStore::OpenFile(const std::string& name,
                                                         std::string& reason) {
-  struct stat status {};
-  if (stat(name.c_str(), &status) != 0) {
-    reason = Reason(errno);
+  const int number = crisis_open_save(name.c_str());
+  if (number < 0) {
+    reason = Reason(-number);
     return nullptr;
   }
-  if (S_ISDIR(status.st_mode)) {
-    reason = Reason(EISDIR);
-    return nullptr;
-  }
-  if (!S_ISREG(status.st_mode)) {
-    reason = "Not a regular file";
-    return nullptr;
-  }
-  std::FILE* file = std::fopen(name.c_str(), "rb");
-  if (file == nullptr) {
-    reason = Reason(errno);
-    return nullptr;
-  }
-  return std::make_unique<BrowserFileReading>(file);
-}
-
-void OpenSavedGames() {
-  crisis_open_storage();
-  chdir("/saves");
+  return std::make_unique<SaveReading>(number);
 }

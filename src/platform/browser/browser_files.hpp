@@ -1,7 +1,7 @@
 #pragma once
-// The page's saved games: files of the browser's storage, mounted as the working folder
-// (OpenSavedGames), which the page's script brings to the browser's persistent storage before
-// every wait.
+// The page's saved games: files in the browser's storage, which the page's script (saves.js)
+// writes and reads one at a time for the game. A save returns once the storage holds it, and
+// never touches another file; a name the page cannot keep is refused, never reported saved.
 
 #include <memory>
 #include <string>
@@ -11,11 +11,9 @@
 
 class BrowserFileStore final : public FileStore {
  public:
-  // Writes a temporary file and renames it over the old one, so a failed write leaves the
-  // older file as it was.
+  // Puts the whole file into the storage in one step, so a failed write leaves the older file
+  // as it was.
   std::string WriteFile(const std::string& name, std::string_view bytes) override;
+  // The file as the storage holds it now (another tab may have saved it since this one began).
   std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
 };
-
-// Mounts the browser's persistent storage as the working folder, where saved games go.
-void OpenSavedGames();

@@ -38,7 +38,6 @@ namespace {
 }  // namespace
 
 int main() {
-  OpenSavedGames();
   BrowserDevice device;
   BrowserFileStore files;
   if (PageHasReplay()) Replay(device, files);

@@ -81,7 +81,7 @@ KeyEvent PlainDevice::WaitForKey() {
   delays_.Restart();
   speaker_->Idle();
   const auto key = keys_.Next([this] { ServiceSignals(); });
-  if (!key) EndOfInput();
+  if (!key) HangUp();
   return *key;
 }
 
@@ -90,9 +90,9 @@ bool PlainDevice::KeyPressed() {
 }
 
 void PlainDevice::WriteOut(const std::string& bytes) {
-  // Nobody reads any more, or a signal came: the game goes on until its keys end or the
-  // signal is acted on.
-  (void)WriteToOutput(bytes);
+  // Nobody reads any more: playing on unseen would play every key left (a file without end
+  // forever). A signal that came is acted on at the next wait.
+  if (WriteToOutput(bytes) == OutputResult::Gone) HangUp();
 }
 
 void PlainDevice::Delay(int milliseconds) {
@@ -112,9 +112,9 @@ void PlainDevice::EndRun(int status) {
   std::exit(status);
 }
 
-void PlainDevice::EndOfInput() {
-  // No key is left, or the terminal has gone: end as a hang-up would, so a script can tell
-  // that its keys ran out before the game ended.
+void PlainDevice::HangUp() {
+  // No key is left, the terminal has gone, or the output has: end as a hang-up would, so a
+  // script can tell that its keys ran out before the game ended.
   Restore();
   posix_signals::DieBy(SIGHUP);
 }

@@ -3,8 +3,8 @@
 // displays, terminals that cannot move the cursor, and transcripts. Keys come from the terminal
 // in its raw mode when standard input is one (left as it was found on every way out), or else
 // from standard input's bytes, so a file of keys plays a scripted game; when the game waits
-// for a key and none is left, the run ends as a hang-up does. Delays and tones are the real
-// terminal's.
+// for a key and none is left, or its output has gone, the run ends as a hang-up does. Delays
+// and tones are the real terminal's.
 
 #include <termios.h>
 
@@ -51,7 +51,7 @@ class PlainDevice final : public ConsoleDevice {
   void ServiceSignals();
   void WriteOut(const std::string& bytes);
   void Restore();
-  [[noreturn]] void EndOfInput();
+  [[noreturn]] void HangUp();
 
   std::unique_ptr<Speaker> speaker_;
   bool utf8_;

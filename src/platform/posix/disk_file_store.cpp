@@ -2,18 +2,25 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "platform/posix/signals.hpp"
+
 namespace {
 
 constexpr int kTemporaryNameAttempts = 100;
+// How often a rewrite in place looks whether another game's save of the same file is done.
+constexpr int kLockPollMs = 10;
 
 // Closes the file however the reading ends: a run may end inside it, by unwinding.
 struct FileDescriptor {
@@ -129,10 +136,96 @@ int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mod
   return 0;
 }
 
-// What a plain create-or-truncate does, still flushed to disk; 0 or errno.
-int RewriteInPlace(int fd, std::string_view bytes) {
-  if (ftruncate(fd, 0) != 0) return errno;
-  return FillAndFlush(fd, bytes);
+// Takes the file's lock for a rewrite in place, so that two games saving it at once leave one
+// whole version (flock: each open of the file locks on its own, between processes and threads
+// alike). Waits while another save holds it, at most `waitMs`, and no longer once a signal
+// has come that ends the game; 0 or errno. The lock goes when the file is closed.
+int LockForRewrite(int fd, int waitMs) {
+  for (int waited = 0;; waited += kLockPollMs) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return 0;  // cannot lock here
+    if (errno != EWOULDBLOCK && errno != EINTR) return errno;
+    if (waited >= waitMs) return EWOULDBLOCK;
+    if (posix_signals::EndingPending()) return EINTR;
+    const timespec pause{0, kLockPollMs * 1'000'000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+// Writes every byte from the file's start; 0 or errno, and `written` how many went.
+int WriteAllFromStart(int fd, std::string_view bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t count =
+        pwrite(fd, bytes.data() + written, bytes.size() - written, static_cast<off_t>(written));
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (count == 0) return EIO;  // no progress: never spin
+    written += static_cast<std::size_t>(count);
+  }
+  return 0;
+}
+
+// The file's first `length` bytes; 0 or errno. A file open for writing only gives none (EBADF).
+int ReadStart(int fd, std::size_t length, std::string& bytes) {
+  bytes.resize(length);
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t count = pread(fd, bytes.data() + done, length - done, static_cast<off_t>(done));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return errno;
+    if (count == 0) break;  // shorter than it was a moment ago
+    done += static_cast<std::size_t>(count);
+  }
+  bytes.resize(done);
+  return 0;
+}
+
+// Room for a longer file, reserved before any old byte changes: a full disk or a file-size
+// limit then refuses the save with the file as it was; 0 or errno.
+int MakeRoom(int fd, off_t oldLength, std::size_t newLength) {
+  const auto length = static_cast<off_t>(newLength);
+  if (length <= oldLength) return 0;
+  const int error = posix_fallocate(fd, oldLength, length - oldLength);
+  struct stat now {};
+  if (error != 0 && fstat(fd, &now) == 0 && now.st_size != oldLength) {
+    const int ignored = ftruncate(fd, oldLength);  // what a failed reservation added
+    (void)ignored;
+  }
+  return error;
+}
+
+// What a plain create-or-truncate does, still flushed to disk, under the file's lock. Room is
+// made first, and a write that fails after all (a file-size limit below the old length, a
+// failing disk) puts back the old bytes it covered, so a save that reports failure leaves the
+// file as it was; 0 or errno.
+int RewriteInPlace(int fd, bool readable, std::string_view bytes, int lockWaitMs) {
+  if (const int error = LockForRewrite(fd, lockWaitMs); error != 0) return error;
+  struct stat old {};
+  if (fstat(fd, &old) != 0) return errno;
+  std::string oldStart;
+  if (readable) {
+    const std::size_t covered = std::min(static_cast<std::size_t>(old.st_size), bytes.size());
+    if (const int error = ReadStart(fd, covered, oldStart); error != 0) return error;
+  }
+  if (const int error = MakeRoom(fd, old.st_size, bytes.size()); error != 0) return error;
+  std::size_t written = 0;
+  int error = WriteAllFromStart(fd, bytes, written);
+  if (error == 0 && fsync(fd) != 0) error = errno;
+  const auto length = static_cast<off_t>(bytes.size());
+  if (error == 0 && length < old.st_size && ftruncate(fd, length) != 0) error = errno;
+  if (error != 0) {
+    std::size_t ignored = 0;
+    WriteAllFromStart(fd, std::string_view(oldStart).substr(0, written), ignored);
+    const int cut = ftruncate(fd, old.st_size);
+    (void)cut;
+    fsync(fd);
+    return error;
+  }
+  fsync(fd);  // the cut's own flush: the new bytes are on disk already, so it fails no save
+  return 0;
 }
 
 // The new file takes the old one's owner and group where the process may give them (root
@@ -154,14 +247,22 @@ bool FolderTakesNoNewFile(int error) {
 
 // A save over a regular file that exists: the player must be allowed to write the file itself,
 // as a plain open checks (root may write anything); the folder's rights never replace it.
-int SaveOverExistingFile(const std::string& path, const struct stat& old, std::string_view bytes) {
-  const FileDescriptor file(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+// Read too, when the player may, so that a failed rewrite in place can put the old bytes back.
+int SaveOverExistingFile(const std::string& path, const struct stat& old, std::string_view bytes,
+                         int lockWaitMs) {
+  bool readable = true;
+  int opened = open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0 && errno == EACCES) {
+    readable = false;
+    opened = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  }
+  const FileDescriptor file(opened);
   if (file.Fd < 0) return errno;
   // Its other names must show the new save too.
-  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, bytes);
+  if (old.st_nlink > 1) return RewriteInPlace(file.Fd, readable, bytes, lockWaitMs);
   const int error =
       ReplaceCarefully(path, bytes, 0600, [&old](int fd) { return TakeOverOwnerAndMode(fd, old); });
-  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, bytes);
+  if (FolderTakesNoNewFile(error)) return RewriteInPlace(file.Fd, readable, bytes, lockWaitMs);
   return error;
 }
 
@@ -213,7 +314,7 @@ std::string DiskFileStore::WriteFile(const std::string& path, std::string_view b
   } else if (!S_ISREG(old.st_mode)) {
     return "Not a regular file";  // never written into a FIFO or a device, nor replaced
   } else {
-    error = SaveOverExistingFile(target, old, bytes);
+    error = SaveOverExistingFile(target, old, bytes, static_cast<int>(lockWait_.count()));
   }
   return error == 0 ? std::string() : SystemReason(error);
 }

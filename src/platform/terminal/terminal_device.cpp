@@ -79,14 +79,14 @@ TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
 void TerminalDevice::TakeTerminal() {
   const termios mode = RawMode(originalTermios);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &mode);
-  WriteToOutput(enter_);
+  Write(enter_);
   renderer_.Forget();
   standard_error::Silence();
 }
 
 void TerminalDevice::GiveTerminalBack() {
   standard_error::Restore();
-  WriteToOutput(leave_);
+  (void)WriteToOutput(leave_);  // on the way out, whatever the terminal takes
   tcsetattr(STDIN_FILENO, TCSADRAIN, &originalTermios);
 }
 
@@ -120,12 +120,17 @@ void TerminalDevice::Draw() {
   if (screen_ == nullptr) return;
   drawnVersion_ = screen_->Version();
   if (TooSmall()) {
-    if (!showingTooSmall_) WriteToOutput(renderer_.RenderTooSmall(rows_, columns_));
+    if (!showingTooSmall_) Write(renderer_.RenderTooSmall(rows_, columns_));
     showingTooSmall_ = true;
     return;
   }
   showingTooSmall_ = false;
-  WriteToOutput(renderer_.Render(*screen_, rows_, columns_));
+  Write(renderer_.Render(*screen_, rows_, columns_));
+}
+
+void TerminalDevice::Write(const std::string& bytes) {
+  // A terminal that has gone takes no screen again (EIO): the game must not play on unseen.
+  if (WriteToOutput(bytes) == OutputResult::Gone) HangUp();
 }
 
 void TerminalDevice::ServiceSignals() {
@@ -158,7 +163,7 @@ KeyEvent TerminalDevice::WaitForKey() {
   speaker_->Idle();
   for (;;) {
     const auto key = keys_.Next([this] { ServiceSignals(); });
-    if (!key) EndOfInput();
+    if (!key) HangUp();
     // While the screen cannot be shown, keys are taken from the terminal but not played.
     if (!TooSmall()) return *key;
   }
@@ -167,13 +172,13 @@ KeyEvent TerminalDevice::WaitForKey() {
 void TerminalDevice::Poll() {
   ServiceSignals();
   // A closed terminal hangs up the standing reads; keys waiting are left for the next read.
-  if (KeyReader::HungUp()) EndOfInput();
+  if (KeyReader::HungUp()) HangUp();
 }
 
 bool TerminalDevice::KeyPressed() {
   const bool pressed = keys_.Arrived([this] { ServiceSignals(); });
   // A closed terminal hangs up a replay too.
-  if (!pressed && KeyReader::HungUp()) EndOfInput();
+  if (!pressed && KeyReader::HungUp()) HangUp();
   return pressed;
 }
 
@@ -208,8 +213,8 @@ void TerminalDevice::EndBySignal(int signal) {
   posix_signals::DieBy(signal);
 }
 
-void TerminalDevice::EndOfInput() {
-  // The terminal has gone: end as a hang-up would.
+void TerminalDevice::HangUp() {
+  // The terminal has gone, for keys or for the screen: end as a hang-up would.
   Restore();
   posix_signals::DieBy(SIGHUP);
 }

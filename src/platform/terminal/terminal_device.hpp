@@ -46,7 +46,8 @@ class TerminalDevice final : public ConsoleDevice {
   bool TooSmall() const;
   void Draw();
   void Restore();
-  [[noreturn]] void EndOfInput();
+  void Write(const std::string& bytes);
+  [[noreturn]] void HangUp();
   [[noreturn]] void EndBySignal(int signal);
 
   std::unique_ptr<Speaker> speaker_;

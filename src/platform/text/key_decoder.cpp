@@ -9,7 +9,10 @@ namespace {
 
 constexpr std::uint8_t kEscape = 27;
 constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kStringTerminator = 0x9C;  // ST in its 8-bit form
+constexpr std::uint8_t kStringTerminator = 0x9C;           // ST in its 8-bit form
+constexpr std::uint8_t kControlSequenceIntroducer = 0x9B;  // CSI in its 8-bit form
+constexpr std::uint8_t kSingleShift3 = 0x8F;               // SS3 in its 8-bit form
+constexpr std::uint8_t kUtf8LeadOfC1 = 0xC2;  // U+0080-U+009F are C2 80 to C2 9F in UTF-8
 
 // ESC ] (OSC), ESC _ (APC) and ESC ^ (PM) open strings; ESC P and ESC X stay Alt-P and Alt-X.
 bool OpensStringAfterEscape(std::uint8_t byte) {
@@ -18,6 +21,13 @@ bool OpensStringAfterEscape(std::uint8_t byte) {
 // The 8-bit DCS, SOS, OSC, PM and APC.
 bool OpensStringAlone(std::uint8_t byte) {
   return byte == 0x90 || byte == 0x98 || byte == 0x9D || byte == 0x9E || byte == 0x9F;
+}
+bool IsC1Control(char32_t control) {
+  return control >= 0x80 && control <= 0x9F;
+}
+// CAN and SUB: a terminal ends any sequence or string at either of them.
+bool CancelsSequence(std::uint8_t byte) {
+  return byte == 0x18 || byte == 0x1A;
 }
 constexpr std::size_t kLongestParameters = 16;
 
@@ -162,6 +172,11 @@ bool IsFinalByte(std::uint8_t byte) {
 }  // namespace
 
 void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& keys) {
+  // An unfinished character is no sequence: it is dropped and the CAN or SUB typed (FeedUtf8).
+  if (CancelsSequence(byte) && state_ != State::Ground && state_ != State::Utf8) {
+    state_ = State::Ground;
+    return;
+  }
   switch (state_) {
     case State::Ground:
       FeedGround(byte, keys);
@@ -208,8 +223,10 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& keys) {
 void KeyDecoder::FeedString(std::uint8_t byte) {
   // In UTF-8 a byte 0x80-0xBF after a lead byte belongs to a character of the string's text,
   // so a 0x9C there is no terminator.
+  // C2 9C is ST itself, UTF-8-encoded.
   if (utf8_ && continuationBytesLeft_ > 0 && (byte & 0xC0U) == 0x80U) {
     --continuationBytesLeft_;
+    if (stringLead_ == kUtf8LeadOfC1 && byte == kStringTerminator) state_ = State::Ground;
     return;
   }
   continuationBytesLeft_ = 0;
@@ -219,6 +236,7 @@ void KeyDecoder::FeedString(std::uint8_t byte) {
     state_ = State::StringEscape;
   } else if (utf8_ && byte >= 0xC2 && byte <= 0xF4) {
     continuationBytesLeft_ = byte <= 0xDF ? 1 : byte <= 0xEF ? 2 : 3;
+    stringLead_ = byte;
   }
 }
 
@@ -236,12 +254,26 @@ void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<KeyEvent>& keys) {
     keys.push_back(Plain(8));
   } else if (byte < 0x80) {
     keys.push_back(Plain(byte));
-  } else if (OpensStringAlone(byte)) {
+  } else if (IsC1Control(byte)) {
     // Only here, outside a character: in UTF-8 these bytes also continue characters.
-    state_ = State::String;
-    continuationBytesLeft_ = 0;
+    OpenC1(byte);
   } else if (utf8_ && StartUtf8(byte)) {
     state_ = State::Utf8;
+  }
+}
+
+// A C1 control, as one byte or UTF-8-encoded, opens what its 7-bit form (ESC and a byte 0x40
+// above it) opens; the other C1 controls are no keys.
+void KeyDecoder::OpenC1(char32_t control) {
+  state_ = State::Ground;
+  parameters_.clear();
+  continuationBytesLeft_ = 0;
+  if (control == kControlSequenceIntroducer) {
+    state_ = State::Csi;
+  } else if (control == kSingleShift3) {
+    state_ = State::Ss3;
+  } else if (OpensStringAlone(static_cast<std::uint8_t>(control))) {
+    state_ = State::String;
   }
 }
 
@@ -278,6 +310,10 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte, std::vector<KeyEvent>& keys) {
   const bool valid = codePoint_ >= smallestCodePoint_ && codePoint_ <= 0x10FFFF &&
                      !(codePoint_ >= 0xD800 && codePoint_ <= 0xDFFF);
   if (!valid) return;
+  if (IsC1Control(codePoint_)) {
+    OpenC1(codePoint_);
+    return;
+  }
   if (const auto cp437 = Cp437FromUnicode(codePoint_)) keys.push_back(Plain(*cp437));
 }
 

@@ -35,6 +35,7 @@ class KeyDecoder {
   void FeedUtf8(std::uint8_t byte, std::vector<KeyEvent>& keys);
   void FeedString(std::uint8_t byte);
   bool StartUtf8(std::uint8_t byte);
+  void OpenC1(char32_t control);
   void FinishCsi(std::uint8_t final, std::vector<KeyEvent>& keys);
 
   bool utf8_;
@@ -43,4 +44,5 @@ class KeyDecoder {
   char32_t codePoint_ = 0;
   int continuationBytesLeft_ = 0;
   char32_t smallestCodePoint_ = 0;
+  std::uint8_t stringLead_ = 0;  // the lead byte of the UTF-8 character a string is inside
 };

@@ -69,6 +69,13 @@ def check_or_exit():
         sys.exit(1)
 
 
+def main():
+    """Runs the calling module's tests once the page and the browser are there, as the
+    terminal's tests run (a skipped case makes the module skipped, never passed)."""
+    check_or_exit()
+    requirements.run_tests(sys.argv[:1] + ["-v"] + sys.argv[1:])
+
+
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, *args):
         pass

@@ -7,7 +7,6 @@ the log's bounds."""
 import os
 import re
 import shutil
-import sys
 import tempfile
 import unittest
 
@@ -339,5 +338,4 @@ class Log(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()

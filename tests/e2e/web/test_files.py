@@ -4,7 +4,6 @@ bytes in its names drawn as glyphs only, and a file that is no saved game refuse
 import os
 import re
 import shutil
-import sys
 import tempfile
 import unittest
 
@@ -99,7 +98,7 @@ class OpenedFiles(unittest.TestCase):
             self.put(s, "HOSTILE.OXL", save_bytes(ship=b"X\x1b[2J\x07\x08\n\x01\x7f\xe9\x1b]0;t\x07"))
             # Dropped on the page rather than opened with the button.
             s.js("const data = new DataTransfer();"
-                 "data.items.add(new File([arguments[0]], 'NOTES.txt'));"
+                 "data.items.add(new File([arguments[0]], 'NOTES.OXL'));"
                  "document.body.dispatchEvent(new DragEvent('drop', {dataTransfer: data, bubbles: true}));",
                  "Anna\r\nNova\r\n12abc\r\n")
             s.wait_until(lambda: "NOTES.OXL" in s.files(), "the dropped file in storage")
@@ -123,5 +122,4 @@ class OpenedFiles(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()

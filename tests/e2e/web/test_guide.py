@@ -1,7 +1,6 @@
 """The page's link to the rules: "How to play" opens the guide, made from the README, in a tab of
 its own, and the game in the first tab goes on where it was."""
 
-import sys
 import unittest
 
 import crisis_page
@@ -34,5 +33,4 @@ class Guide(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()

@@ -4,7 +4,6 @@ touch: the whole screen in view, nothing scrolls but the panel, nothing over the
 row wrapped inside the panel, and where a whole multiple of device pixels fits, every device
 pixel the exact palette colour of the screen pixel it shows."""
 
-import sys
 import unittest
 
 import crisis_page
@@ -134,5 +133,4 @@ class Layout(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()

@@ -5,7 +5,6 @@ and replayed on the page again; a file that is no recording refused with its lin
 
 import os
 import shutil
-import sys
 import tempfile
 import unittest
 
@@ -114,7 +113,9 @@ class Recordings(unittest.TestCase):
             s.wait_for("Press any key to continue")
             s.type("x")
             s.cursor_after("Do you wish to load a saved game? ")
-            s.js("window.dispatchEvent(new ErrorEvent('error', {message: 'a test crash'}))")
+            # As the browser raises it for an error of the page's own script.
+            s.js("window.dispatchEvent(new ErrorEvent('error', {message: 'a test crash', "
+                 "filename: new URL('crisis.js', location.href).href}))")
             s.wait_until(lambda: s.ended() == 1, "the crash")
             self.assertEqual(offered_recording(s).split("\n")[3], "keys x")
 
@@ -138,5 +139,4 @@ class Recordings(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()

@@ -3,7 +3,6 @@ text palette and Unifont's glyphs, and every key of the keyboard as its DOS byte
 
 import gzip
 import os
-import sys
 import unittest
 
 import crisis_page
@@ -152,5 +151,4 @@ class Keyboard(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    crisis_page.check_or_exit()
-    unittest.main(argv=sys.argv[:1] + ["-v"] + sys.argv[1:])
+    crisis_page.main()

@@ -146,6 +146,11 @@ TEST(SdlSpeaker, TheSoundsThreadsLeaveTheGamesSignalsToIt) {
       {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", (folder.Path() / "sound.raw").string()}});
   SdlSpeaker speaker;
   ASSERT_TRUE(speaker.WaitUntilPlaying(seconds(10)));
+  // A thread just made starts with every signal blocked until it first runs (the C library's
+  // own start), and SDL does not wait for its audio thread to run: the device is looked at
+  // once that thread has rendered and rested, in the callback.
+  speaker.Idle();
+  ASSERT_TRUE(speaker.WaitUntilResting(seconds(10)));
   const auto bit = [](int signal) { return 1ULL << (signal - 1); };
   int others = 0;
   int sanitizerThreads = SanitizerThreads;

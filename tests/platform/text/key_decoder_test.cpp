@@ -124,6 +124,134 @@ TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
   }
 }
 
+// The C1 controls open what their 7-bit forms open: UTF-8-encoded (U+0080-U+009F) in a UTF-8
+// locale, single bytes outside one, so a pasted title or cursor sequence types nothing.
+TEST(KeyDecoder, C1ControlsOpenWhatTheirSevenBitFormsOpen) {
+  struct LocaleCase {
+    const char* Name;
+    bool Utf8;
+    std::string Bytes;
+    std::vector<int> Keys;
+  };
+  const std::vector<LocaleCase> cases = {
+      {"utf-8 OSC to utf-8 ST",
+       true,
+       "\xc2\x9d"
+       "0;t\xc2\x9c"
+       "ANNA",
+       {'A', 'N', 'N', 'A'}},
+      {"utf-8 OSC to BEL",
+       true,
+       "\xc2\x9d"
+       "0;t\x07k",
+       {'k'}},
+      {"utf-8 OSC to ESC backslash",
+       true,
+       "\xc2\x9d"
+       "0;t\x1b\\k",
+       {'k'}},
+      {"utf-8 DCS SOS PM APC",
+       true,
+       "\xc2\x90q\xc2\x9c"
+       "a\xc2\x98sos\xc2\x9c"
+       "b\xc2\x9eq\xc2\x9c"
+       "c\xc2\x9fGq\xc2\x9c"
+       "d",
+       {'a', 'b', 'c', 'd'}},
+      {"utf-8 CSI is a key sequence",
+       true,
+       "\xc2\x9b"
+       "A\xc2\x9b"
+       "5~\xc2\x9b"
+       "1;5C",
+       {0, 72, 0, 73, 0, 116}},
+      {"utf-8 CSI unknown is swallowed",
+       true,
+       "\xc2\x9b"
+       "0;0tk",
+       {'k'}},
+      {"utf-8 SS3",
+       true,
+       "\xc2\x8fP\xc2\x8f"
+       "A",
+       {0, 59, 0, 72}},
+      {"utf-8 other C1 controls type nothing", true, "\xc2\x80\xc2\x85\xc2\x9c\xc2\x8dk", {'k'}},
+      {"utf-8 string holds utf-8 text before its ST",
+       true,
+       "\xc2\x9d"
+       "0;\xc3\xa9\xc2\x9c"
+       "k",
+       {'k'}},
+      {"utf-8 characters next to C1 still type", true, "\xc3\xa9\xc2\xa3", {130, 156}},
+      {"8-bit CSI is a key sequence",
+       false,
+       "\x9b"
+       "A\x9b"
+       "6~k",
+       {0, 72, 0, 81, 'k'}},
+      {"8-bit CSI unknown is swallowed",
+       false,
+       "\x9b"
+       "0;0tk",
+       {'k'}},
+      {"8-bit OSC to 8-bit ST",
+       false,
+       "\x9d"
+       "0;t\x9c"
+       "ANNA",
+       {'A', 'N', 'N', 'A'}},
+      {"8-bit DCS SOS PM APC",
+       false,
+       "\x90q\x9c"
+       "a\x98sos\x9c"
+       "b\x9eq\x07"
+       "c\x9fGq\x1b\\"
+       "d",
+       {'a', 'b', 'c', 'd'}},
+      {"8-bit SS3", false, "\x8fQ", {0, 60}},
+      {"8-bit other controls type nothing", false, "\x80\x85\x9c\x8dk", {'k'}},
+      {"8-bit string holds high bytes",
+       false,
+       "\x9d"
+       "0;\xc2\xe9\xc2\x9c"
+       "k",
+       {'k'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Decode(c.Bytes, true, c.Utf8), c.Keys);
+  }
+}
+
+// A terminal ends any sequence or string at a CAN (0x18) or SUB (0x1A); what follows is typed
+// at once, with no wait for the quiet time.
+TEST(KeyDecoder, CanAndSubEndAnySequenceOrStringAtOnce) {
+  const std::vector<Case> cases = {
+      {"CAN ends an OSC", "\x1b]0;title\x18k", {'k'}},
+      {"SUB ends an OSC", "\x1b]0;title\x1ak", {'k'}},
+      {"CAN ends an APC and a PM", "\x1b_Gq\x18k\x1b^p\x1aj", {'k', 'j'}},
+      {"CAN after ESC inside a string", "\x1b]0;t\x1b\x18k", {'k'}},
+      {"CAN ends an 8-bit DCS", "\x90q\x18k", {'k'}},
+      {"CAN ends a CSI", "\x1b[1;5\x18k", {'k'}},
+      {"SUB ends an SS3", "\x1bO5\x1ak", {'k'}},
+      {"CAN ends an overlong CSI", "\x1b[" + std::string(40, '1') + "\x18k", {'k'}},
+      {"CAN ends a lone ESC's sequence", "\x1b\x18k", {'k'}},
+      {"SUB ends a linux console key", "\x1b[[\x1ak", {'k'}},
+      {"CAN and SUB alone are Ctrl-X and Ctrl-Z", "\x18\x1a", {24, 26}},
+  };
+  for (const bool utf8 : {true, false}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.Name) + (utf8 ? " (utf-8)" : " (8-bit)"));
+      EXPECT_EQ(Decode(c.Bytes, false, utf8), c.Keys);
+    }
+  }
+  SCOPED_TRACE("CAN ends a utf-8 OSC");
+  EXPECT_EQ(Decode("\xc2\x9d"
+                   "0;t\x18k",
+                   false),
+            (std::vector<int>{'k'}));
+}
+
 TEST(KeyDecoder, ASequenceSplitAcrossReadsStillDecodes) {
   KeyDecoder decoder;
   std::vector<KeyEvent> keys;

@@ -15,6 +15,16 @@ import { startAudio } from "./sound.js";
 import { readKeys } from "./waiting.js";
 
 const MODIFIERS = ["Shift", "Control", "Alt", "Meta"];
+// The page's own script (this bundle with the game's loader) and the game it compiles: only
+// their errors end a run, never those of a script that is not the page's (an extension's).
+// The game in one file runs inline, where the page's own address names its script.
+const OWN_SCRIPT = document.currentScript && document.currentScript.src
+  ? document.currentScript.src : location.href.split("#")[0];
+const OWN_FILES = [OWN_SCRIPT, new URL("crisis.wasm", location.href).href, "wasm://"];
+
+function fromOwnFiles(place) {
+  return typeof place === "string" && OWN_FILES.some((file) => place.includes(file));
+}
 // Keys that scroll the text view while it has the focus; every other key plays there.
 const SCROLLING_KEYS = ["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
 let input, log;
@@ -160,9 +170,12 @@ function start() {
     event.preventDefault();
     if (event.dataTransfer && event.dataTransfer.files.length) openAndFocus([...event.dataTransfer.files]);
   });
-  window.addEventListener("error", (event) => fail(event.message || event.error));
-  window.addEventListener("unhandledrejection", (event) =>
-    fail(event.reason && (event.reason.message || event.reason)));
+  window.addEventListener("error", (event) => {
+    if (fromOwnFiles(event.filename)) fail(event.message || event.error);
+  });
+  window.addEventListener("unhandledrejection", (event) => {
+    if (event.reason && fromOwnFiles(event.reason.stack)) fail(event.reason.message || event.reason);
+  });
 
   input.focus();
   openRuns(document.getElementById("message"), document.getElementById("reason"));

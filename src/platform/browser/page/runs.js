@@ -6,7 +6,7 @@ import { restartLog, takeLog } from "./log.js";
 import { newRecording, record, replaySource } from "./recordings.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
-import { flushSaves, openStorage } from "./saves.js";
+import { readSave, writeSave } from "./saves.js";
 import { embeddedGame } from "./offline.js";
 import { deliver, newKeys, nextKey, takeWaitingKey, waitUntil } from "./waiting.js";
 
@@ -48,12 +48,13 @@ function end(status, reason) {
   stopBlink();
   reasonLine.textContent = reason ? "The game stopped: " + reason : run.said.problems.join(" ");
   message.textContent = run.said.summary ? run.said.summary + ". " + GAME_OVER : GAME_OVER;
-  flushSaves();
 }
 
-// Ends the run for a reason of the page's (the module failed, a script error).
+// Ends the run for a reason of the page's (the module failed, a script error). A plain Error
+// is its message alone; the others keep their kind ("TypeError: ...").
 export function fail(reason) {
-  if (run && run.ended === null) end(1, String(reason).replace(/\s+/g, " ").slice(0, 160));
+  const text = reason instanceof Error && reason.name === "Error" ? reason.message : String(reason);
+  if (run && run.ended === null) end(1, text.replace(/\s+/g, " ").slice(0, 160));
 }
 
 // A new game, or, given a recording the player opened ({name, bytes}), its replay.
@@ -73,7 +74,8 @@ export function startRun(replay = null, fast = false) {
     waitUntil,
     tone: (hertz) => { if (run === owner) tone(hertz); },
     end: (status) => { if (run === owner) end(status); },
-    openStorage,
+    writeSave,
+    readSave,
     record: (bytes) => { if (run === owner) record(bytes); },
     replay: replay ? replaySource(replay.bytes, fast) : null,
     keyPressed: () => run === owner && takeWaitingKey(),
@@ -95,11 +97,31 @@ export function startRun(replay = null, fast = false) {
   }).catch((error) => { if (run === owner) fail(error); });
 }
 
-function compileGame() {
-  const url = "crisis.wasm";
-  if (WebAssembly.compileStreaming) {
-    return WebAssembly.compileStreaming(fetch(url)).catch(() =>
-      fetch(url).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes)));
+const GAME_FILE = "crisis.wasm";
+
+function isWebAssembly(bytes) {
+  return bytes.length >= 4 && bytes[0] === 0 && bytes[1] === 0x61 && bytes[2] === 0x73 && bytes[3] === 0x6d;
+}
+
+// A server's refusal (a 404, a proxy's error page in the game's place) is named with what the
+// server said, never compiled as WebAssembly to fail with a compiler's words.
+async function compileGame() {
+  const response = await fetch(GAME_FILE);
+  if (!response.ok) {
+    throw new Error((GAME_FILE + " could not be fetched: " + response.status + " " + response.statusText).trim());
   }
-  return fetch(url).then((response) => response.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+  const notWebAssembly = () => new Error(GAME_FILE + " is not WebAssembly (the server sent " +
+    (response.headers.get("Content-Type") || "no type") + ")");
+  if (WebAssembly.compileStreaming) {
+    const copy = response.clone();  // read only when the compiler refuses the stream
+    try {
+      return await WebAssembly.compileStreaming(response);
+    } catch (error) {
+      if (!isWebAssembly(new Uint8Array(await copy.arrayBuffer()))) throw notWebAssembly();
+      throw error;
+    }
+  }
+  const bytes = new Uint8Array(await response.arrayBuffer());
+  if (!isWebAssembly(bytes)) throw notWebAssembly();
+  return WebAssembly.compile(bytes);
 }

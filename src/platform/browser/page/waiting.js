@@ -1,9 +1,8 @@
 // The game's waits, handed back to the page's event loop: a key read resolves with the next
 // key typed (those typed meanwhile wait in a queue, as a PC's keyboard buffer kept them), a
-// delay at its deadline. Saved games reach storage before every wait.
+// delay at its deadline.
 
 import { EXTENDED } from "./keys.js";
-import { flushSaves } from "./saves.js";
 
 // The keys of the current run: those typed and not yet read, and the read waiting for one.
 let keys = { queue: [], waiter: null };
@@ -39,10 +38,9 @@ export function readKeys() {
 // Resolves with the next key: its byte, or EXTENDED + its scan code.
 export function nextKey() {
   const owner = keys;
-  return flushSaves().then(() => {
-    if (owner.queue.length > 0) return owner.queue.shift();
-    return new Promise((resolve) => { owner.waiter = resolve; });
-  }).then((key) => {
+  const next = owner.queue.length > 0 ? Promise.resolve(owner.queue.shift())
+    : new Promise((resolve) => { owner.waiter = resolve; });
+  return next.then((key) => {
     if (key >= EXTENDED) keyLog.push(0, key - EXTENDED);
     else keyLog.push(key);
     if (keyLog.length > 256) keyLog.splice(0, keyLog.length - 256);
@@ -52,7 +50,6 @@ export function nextKey() {
 
 // Resolves once performance.now() has reached the deadline, in its milliseconds.
 export async function waitUntil(deadline) {
-  await flushSaves();
   for (;;) {
     const left = deadline - performance.now();
     if (left <= 0) return;
