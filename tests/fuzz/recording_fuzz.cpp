@@ -97,9 +97,7 @@ class NoDevice final : public ConsoleDevice {
 class NoFiles final : public FileStore {
  public:
   std::string WriteFile(const std::string&, std::string_view) override { std::abort(); }
-  std::unique_ptr<FileReading> OpenFile(const std::string&, std::string&) override {
-    std::abort();
-  }
+  std::unique_ptr<FileReading> OpenFile(const std::string&, std::string&) override { std::abort(); }
 };
 
 void Replay(std::string_view bytes) {
