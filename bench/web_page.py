@@ -31,13 +31,13 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "web"))
 import crisis_page  # noqa: E402
+from screen_texts import verification_code  # noqa: E402  (the e2e folder, put on the path by crisis_page)
 
 PAGE_FILES = ("index.html", "crisis.js", "crisis.wasm")
 ONE_FILE_GOAL = 120_000
 NOMINAL_BRIEFING_MS = 706 * 60 + 2 * 500
 # The lines the briefing types out, "This mission is TOP SECRET!" to "unit our scientists made.".
 BRIEFING_LINES = 11
-CODE_LABEL = "Your verification code is "
 
 TRIVIAL_PAGE = """<!DOCTYPE html>
 <html><head><meta charset="utf-8"><title>canvas</title><link rel="icon" href="data:,"></head>
@@ -239,8 +239,7 @@ def main():
             s.cursor_after("[No {The} in front of the name] ")
             s.line("Nova")
             s.wait_for("  Press any key to continue...")
-            line = next(row for row in s.rows() if CODE_LABEL in row)
-            code = line[line.index(CODE_LABEL) + len(CODE_LABEL):][:5]
+            code = verification_code(s.rows())
             s.type("k")
             s.wait_for("Enter your verification code.")
             s.type(code)

@@ -11,6 +11,7 @@ import unittest
 
 import requirements
 from crisis_tmux import CrisisSession, require_tmux, write_save
+from screen_texts import file_bytes, row_of
 
 TITLE_PROMPT = "Press any key to continue"
 LOAD_QUESTION = "Do you wish to load a saved game?"
@@ -23,19 +24,6 @@ CODE = "Zq9!x"
 # experience for a level gain afterwards.
 CAMPAIGN = dict(first="Anna", ship="Nova", score=77, experience=3, level=0, max_shields=30000,
                 shields=29999, weapon=30000, torpedoes=3, code=CODE)
-
-
-def file_bytes(path):
-    with open(path, "rb") as file:
-        return file.read()
-
-
-def row_of(rows, text):
-    """The index of the last row that reads exactly `text`."""
-    matches = [index for index, row in enumerate(rows) if row.rstrip() == text]
-    if not matches:
-        raise AssertionError("no row reads %r in:\n%s" % (text, "\n".join(r.rstrip() for r in rows)))
-    return matches[-1]
 
 
 class SavedGames(unittest.TestCase):

@@ -11,8 +11,8 @@ import unittest
 
 import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux
+from screen_texts import verification_code
 
-CODE_LABEL = "Your verification code is "
 ERRORS = "errors.txt"
 
 
@@ -47,8 +47,7 @@ def enter_the_briefing(s, right_code):
     s.type("Nova")
     s.keys("Enter")
     rows = s.wait_for("  Press any key to continue...")
-    line = next(row for row in rows if CODE_LABEL in row)
-    code = line[line.index(CODE_LABEL) + len(CODE_LABEL):][:5]
+    code = verification_code(rows)
     s.keys("k")
     s.wait_for("Enter your verification code.")
     typed = code if right_code else code[::-1] + "x"

@@ -17,9 +17,9 @@ import unittest
 
 import crisis_page
 from crisis_page import PageSession, Server, png_pixels
+from screen_texts import CODE_LABEL, verification_code
 
 SOURCE = os.path.join(crisis_page.ROOT, "src", "platform", "browser")
-CODE_LABEL = "Your verification code is "
 KEPT = "This browser now keeps the game: it plays here with no network too."
 NEWER = "A newer version of the game has been fetched; it plays from your next visit on."
 NOT_KEPT = ("The browser did not promise to keep the saved games: it may delete them when it runs "
@@ -78,8 +78,7 @@ def new_campaign_to_the_hail(s):
     s.cursor_after("[No {The} in front of the name] ")
     s.line("Nova")
     s.wait_for("  Press any key to continue...")
-    line = next(row for row in s.rows() if CODE_LABEL in row)
-    code = line[line.index(CODE_LABEL) + len(CODE_LABEL):][:5]
+    code = verification_code(s.rows())
     s.type("k")
     s.wait_for("Enter your verification code.")
     s.line(code)

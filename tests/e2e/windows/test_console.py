@@ -21,6 +21,7 @@ import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import requirements
 from crisis_tmux import write_save
 from dos_keys import ALT_LETTERS, EDITING_KEYS, FUNCTION_KEYS
+from screen_texts import file_bytes, row_of
 from windows_session import CONSOLE_PROBE, CONTROL_C_EXIT, CRISIS_EXE, WineSession, require
 import wine
 
@@ -41,18 +42,6 @@ BOOT = 60.0  # Wine's first start of a program in a fresh prefix takes a while
 LOST_BY_WINE = {"Home", "End"}
 TMUX_NAMES = {"PgUp": "PPage", "PgDn": "NPage", "Ins": "IC", "Del": "DC"}
 MARK = 126
-
-
-def file_bytes(path):
-    with open(path, "rb") as file:
-        return file.read()
-
-
-def row_of(rows, text):
-    matches = [index for index, row in enumerate(rows) if row.rstrip() == text]
-    if not matches:
-        raise AssertionError("no row reads %r in:\n%s" % (text, "\n".join(r.rstrip() for r in rows)))
-    return matches[-1]
 
 
 class Console(unittest.TestCase):

@@ -16,6 +16,7 @@ import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import requirements
 import test_plain as posix
 from crisis_tmux import write_save
+from screen_texts import file_bytes
 from windows_session import CONTROL_C_EXIT, CRISIS_EXE, WineSession
 import wine
 
@@ -24,11 +25,6 @@ CODE = "Zq9!x"
 # A level-0 ship that wins its first fight with one phaser shot.
 CAMPAIGN = dict(first="Anna", ship="Nova", score=77, experience=3, level=0, max_shields=30000,
                 shields=29999, weapon=30000, torpedoes=3, code=CODE)
-
-
-def file_bytes(path):
-    with open(path, "rb") as file:
-        return file.read()
 
 
 def run_plain(folder, keys, arguments=("--plain",), timeout=120):

@@ -21,6 +21,7 @@ import unittest
 import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import recordings
 import requirements
+from screen_texts import file_bytes
 from windows_session import CRISIS_EXE, WineSession, require
 import wine
 
@@ -42,11 +43,6 @@ def run(folder, arguments, stdin=None):
         result = subprocess.run(["wine", CRISIS_EXE, *arguments], cwd=folder, stdin=keys,
                                 capture_output=True, timeout=TIMEOUT, env=environment())
     return result.returncode, result.stdout, result.stderr
-
-
-def file_bytes(path):
-    with open(path, "rb") as file:
-        return file.read()
 
 
 _KEY_TOKEN = re.compile(r"<([A-Za-z]+|\d+)(?:\*(\d+))?>|(.)", re.S)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "support/scribble.hpp"
 
 namespace {
 
@@ -221,25 +222,6 @@ void ExpectShows(FakeTerminal& terminal, const Screen& screen, const TerminalSet
   }
   EXPECT_EQ(terminal.Row, screen.CursorRow() - first);
   EXPECT_EQ(terminal.Column, screen.CursorColumn());
-}
-
-// A run of the game's kind of output: text in colours, line ends that scroll, clears, and
-// characters of every byte.
-void Scribble(Screen& screen, std::mt19937& random, int steps) {
-  for (int step = 0; step < steps; ++step) {
-    const auto choice = random() % 100;
-    if (choice < 3) {
-      screen.Clear();
-    } else if (choice < 20) {
-      screen.NewLine();
-    } else if (choice < 30) {
-      screen.SetColour(static_cast<std::uint8_t>(random() % 16));
-    } else if (choice < 35) {
-      screen.Put(static_cast<std::uint8_t>(random() % 256));
-    } else {
-      screen.Put(static_cast<std::uint8_t>(choice % 3 == 0 ? ' ' : 'a' + random() % 26));
-    }
-  }
 }
 
 TEST(ScreenRenderer, TheTerminalAlwaysShowsTheScreen) {

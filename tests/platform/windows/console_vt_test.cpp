@@ -12,6 +12,7 @@
 
 #include "console/cp437.hpp"
 #include "console/screen.hpp"
+#include "support/scribble.hpp"
 
 namespace {
 
@@ -167,23 +168,6 @@ void ExpectShows(const ConsoleModel& model, const Screen& screen, int rows) {
       if (!blank) {
         ASSERT_EQ(shown.Foreground, kAnsi[cell.Colour & 15]) << row << "," << column;
       }
-    }
-  }
-}
-
-void Scribble(Screen& screen, std::mt19937& random, int steps) {
-  for (int step = 0; step < steps; ++step) {
-    const auto choice = random() % 100;
-    if (choice < 3) {
-      screen.Clear();
-    } else if (choice < 20) {
-      screen.NewLine();
-    } else if (choice < 30) {
-      screen.SetColour(static_cast<std::uint8_t>(random() % 16));
-    } else if (choice < 35) {
-      screen.Put(static_cast<std::uint8_t>(random() % 256));
-    } else {
-      screen.Put(static_cast<std::uint8_t>(choice % 3 == 0 ? ' ' : 'a' + random() % 26));
     }
   }
 }
