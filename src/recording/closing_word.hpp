@@ -16,11 +16,3 @@ struct ClosingWord {
 };
 
 using Teller = std::function<void(const ClosingWord&)>;
-
-// The native programs' closing words, kept as the run goes and said by SayClosingWords: a
-// summary only where `printSummary` (a checked replay), every problem.
-void KeepClosingWord(const ClosingWord& word, bool printSummary);
-// Says what was kept: the summary on standard output, each problem on standard error after
-// "crisis: ". The programs register it with std::atexit, so it runs once the device has given
-// the terminal back.
-void SayClosingWords();

@@ -6,7 +6,7 @@
 
 #include "console/console.hpp"
 #include "console/numbers.hpp"
-#include "platform/terminal/terminal_device.hpp"
+#include "platform/posix/terminal_device.hpp"
 
 int main(int argc, char** argv) {
   auto terminal = TerminalDevice::Open(std::make_unique<SilentSpeaker>());

@@ -13,7 +13,7 @@
 
 #include "recording/recording_reader.hpp"
 #include "recording/recording_text.hpp"
-#include "recording/session.hpp"
+#include "program/session.hpp"
 
 namespace {
 

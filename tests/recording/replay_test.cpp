@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "recording/recorder.hpp"
-#include "recording/session.hpp"
+#include "program/session.hpp"
 #include "savegame/save_format.hpp"
 #include "savegame/save_test_support.hpp"
 #include "support/native_file_store.hpp"

@@ -1,9 +1,10 @@
 #pragma once
 // How a program plays the game on its device and its files: as it is, recorded, replayed, or
-// with no delays. Every program's main (the native one, the page's) plays through here, so a
-// recording made on one device replays the same on every other.
+// with no delays. Every program plays through here (RunProgram), so a recording made on one
+// device replays the same on every other.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,24 +33,9 @@ struct OpenedRecording {
   std::unique_ptr<RecordingReader> Reader;
 };
 
-// Opens the recording in the store and reads its header. Empty readers, with `problem` set,
-// when it cannot be opened or is no recording this program replays. `betweenReads` runs before
-// every read of it, during the replay too (it may end the run).
-OpenedRecording OpenRecording(FileStore& files, const std::string& name,
-                              std::function<void()> betweenReads, std::string& problem);
-
-// The store's files in a folder of it: where a replay's saves go when the player names one.
-class FilesInFolder final : public FileStore {
- public:
-  FilesInFolder(FileStore& files, std::string folder) : files_(files), folder_(std::move(folder)) {}
-  std::string WriteFile(const std::string& name, std::string_view bytes) override {
-    return files_.WriteFile(folder_ + "/" + name, bytes);
-  }
-  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override {
-    return files_.OpenFile(folder_ + "/" + name, reason);
-  }
-
- private:
-  FileStore& files_;
-  std::string folder_;
-};
+// Reads the header of the recording in `file` (null: it could not be opened, for `reason`).
+// Empty readers, with `problem` set, when it cannot be opened or is no recording this program
+// replays. `betweenReads` runs before every read of it, during the replay too (it may end the
+// run).
+OpenedRecording ReadRecordingHeader(std::unique_ptr<FileReading> file, const std::string& reason,
+                                    std::function<void()> betweenReads, std::string& problem);

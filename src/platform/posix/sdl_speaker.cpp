@@ -1,4 +1,4 @@
-#include "platform/sound/sdl_speaker.hpp"
+#include "platform/posix/sdl_speaker.hpp"
 
 #include <pthread.h>
 
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/sound/sdl_audio.hpp"
+#include "platform/posix/sdl_audio.hpp"
 #include "platform/sound/tone_queue.hpp"
 #include "platform/sound/tone_renderer.hpp"
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_device.hpp"
+#include "platform/posix/terminal_device.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include "platform/posix/raw_mode.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/standard_error.hpp"
-#include "platform/terminal/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 namespace {
 
@@ -68,7 +68,7 @@ TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,
                                TerminalDescription description)
     : speaker_(speaker ? std::move(speaker) : std::make_unique<SilentSpeaker>()),
       utf8_(utf8),
-      keys_(utf8, false),
+      keys_(utf8, false, input_),
       renderer_(std::move(description.Capabilities)),
       enter_(std::move(description.Enter)),
       leave_(std::move(description.Leave)) {
@@ -172,13 +172,13 @@ KeyEvent TerminalDevice::WaitForKey() {
 void TerminalDevice::Poll() {
   ServiceSignals();
   // A closed terminal hangs up the standing reads; keys waiting are left for the next read.
-  if (KeyReader::HungUp()) HangUp();
+  if (StandardInput::HungUp()) HangUp();
 }
 
 bool TerminalDevice::KeyPressed() {
   const bool pressed = keys_.Arrived([this] { ServiceSignals(); });
   // A closed terminal hangs up a replay too.
-  if (!pressed && KeyReader::HungUp()) HangUp();
+  if (!pressed && StandardInput::HungUp()) HangUp();
   return pressed;
 }
 

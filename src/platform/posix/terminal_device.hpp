@@ -11,9 +11,10 @@
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
-#include "platform/posix/key_reader.hpp"
+#include "platform/posix/standard_input.hpp"
+#include "platform/posix/terminfo.hpp"
 #include "platform/sound/speaker.hpp"
-#include "platform/terminal/terminfo.hpp"
+#include "platform/text/key_reader.hpp"
 
 class TerminalDevice final : public ConsoleDevice {
  public:
@@ -52,6 +53,7 @@ class TerminalDevice final : public ConsoleDevice {
 
   std::unique_ptr<Speaker> speaker_;
   bool utf8_;
+  StandardInput input_;
   KeyReader keys_;
   ScreenRenderer renderer_;
   std::string enter_;

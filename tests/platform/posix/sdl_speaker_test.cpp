@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound/sound_environment.hpp"
+#include "platform/posix/sound_environment.hpp"
 #include "platform/sound/sound_samples.hpp"
 #include "support/sanitizer_threads.hpp"
 
 #if CRISIS_SOUND_SDL
-#include "platform/sound/sdl_speaker.hpp"
+#include "platform/posix/sdl_speaker.hpp"
 #endif
 
 namespace {

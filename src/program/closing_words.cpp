@@ -1,6 +1,7 @@
-#include "recording/closing_word.hpp"
+#include "program/closing_words.hpp"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 std::string closingSummary;

@@ -1,4 +1,4 @@
-#include "platform/sound/sdl_audio.hpp"
+#include "platform/posix/sdl_audio.hpp"
 
 #include <dlfcn.h>
 

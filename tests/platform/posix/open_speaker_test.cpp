@@ -1,7 +1,7 @@
 // Whether the game lets SDL look for a sound device: judged from the environment and from a
 // machine's files, laid out under a temporary folder.
 
-#include "platform/sound/open_speaker.hpp"
+#include "platform/posix/open_speaker.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound/sound_environment.hpp"
+#include "platform/posix/sound_environment.hpp"
 
 namespace {
 

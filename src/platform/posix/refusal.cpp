@@ -1,4 +1,4 @@
-#include "platform/terminal/refusal.hpp"
+#include "platform/posix/refusal.hpp"
 
 #include <curses.h>
 #include <term.h>

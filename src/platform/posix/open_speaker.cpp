@@ -1,4 +1,4 @@
-#include "platform/sound/open_speaker.hpp"
+#include "platform/posix/open_speaker.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 
 #if CRISIS_SOUND_SDL
-#include "platform/sound/sdl_speaker.hpp"
+#include "platform/posix/sdl_speaker.hpp"
 #endif
 
 // Plain system calls rather than std::filesystem and streams: the look must cost the start and

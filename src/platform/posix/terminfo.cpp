@@ -1,4 +1,4 @@
-#include "platform/terminal/terminfo.hpp"
+#include "platform/posix/terminfo.hpp"
 
 #include <curses.h>  // OK, and the types term.h expects before it
 #include <term.h>

@@ -1,4 +1,4 @@
-#include "recording/session.hpp"
+#include "program/session.hpp"
 
 #include <optional>
 #include <utility>
@@ -37,15 +37,14 @@ void PlaySession(ConsoleDevice& device, FileStore& files, const SessionPlan& pla
   Play(*played, files, nullptr, plan.Seed);
 }
 
-OpenedRecording OpenRecording(FileStore& files, const std::string& name,
-                              std::function<void()> betweenReads, std::string& problem) {
-  OpenedRecording opened;
-  std::string reason;
-  opened.File = files.OpenFile(name, reason);
-  if (!opened.File) {
+OpenedRecording ReadRecordingHeader(std::unique_ptr<FileReading> file, const std::string& reason,
+                                    std::function<void()> betweenReads, std::string& problem) {
+  if (!file) {
     problem = "cannot open it: " + reason;
     return {};
   }
+  OpenedRecording opened;
+  opened.File = std::move(file);
   opened.Reader = std::make_unique<RecordingReader>(*opened.File, std::move(betweenReads));
   if (!opened.Reader->ReadHeader()) {
     problem = opened.Reader->Problem();
