@@ -10,6 +10,5 @@ int main(int argc, char** argv) {
   standard_descriptors::OpenClosedOnes();
   Options options;
   if (const auto status = ReadOptions(argc, argv, options)) return *status;
-  PosixPlatform platform;
-  return RunProgram(options, platform);
+  return RunProgram(options, *OpenPosixPlatform());
 }

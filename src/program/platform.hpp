@@ -16,8 +16,9 @@ class Platform {
  public:
   virtual ~Platform() = default;
 
-  // The device the options ask for (no device for --check, plain text, or the system's own
-  // screen), which the platform keeps; null, with the reason said, where it cannot be had.
+  // The device the options ask for (plain text, or the system's own screen), which the
+  // platform keeps; null, with the reason said, where it cannot be had. (A check replays on no
+  // device, which every system has alike.)
   virtual ConsoleDevice* OpenDevice(const Options& options) = 0;
   // Where the player's saved games are.
   virtual FileStore& Files() = 0;
@@ -31,7 +32,7 @@ class Platform {
   // The program and its version, as its recordings name it.
   virtual std::string ProgramName() const = 0;
 
-  // A recording that is none, refused before the game starts.
+  // A recording that is none, refused before the game starts (the page ends the run there).
   virtual void RefuseReplay(const std::string& path, const std::string& problem) = 0;
   // What the recording or the replay says at the end. `checked`: the replay of --check, whose
   // summary is all the run shows.

@@ -1,6 +1,7 @@
 #include "program/run_program.hpp"
 
 #include "console/random.hpp"
+#include "platform/null/null_device.hpp"
 #include "program/session.hpp"
 
 int RunProgram(const Options& options, Platform& platform) {
@@ -21,7 +22,8 @@ int RunProgram(const Options& options, Platform& platform) {
       return 1;
     }
   }
-  device = platform.OpenDevice(options);
+  NullDevice noDevice;  // for --check
+  device = options.Check ? &noDevice : platform.OpenDevice(options);
   if (device == nullptr) return 1;
   const std::unique_ptr<RecordingOutput> recording =
       replay.Reader ? nullptr : platform.RecordTo(options.Record);

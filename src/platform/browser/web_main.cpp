@@ -5,6 +5,5 @@
 #include "program/run_program.hpp"
 
 int main() {
-  BrowserPlatform platform;
-  platform.EndRun(RunProgram(BrowserPlatform::PageOptions(), platform));
+  return RunProgram(PageOptions(), *OpenBrowserPlatform());
 }

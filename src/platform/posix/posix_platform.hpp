@@ -5,23 +5,6 @@
 
 #include <memory>
 
-#include "platform/posix/disk_file_store.hpp"
 #include "program/platform.hpp"
 
-class PosixPlatform final : public Platform {
- public:
-  PosixPlatform();
-
-  ConsoleDevice* OpenDevice(const Options& options) override;
-  FileStore& Files() override { return files_; }
-  std::unique_ptr<FileReading> OpenRecording(const std::string& path, std::string& reason) override;
-  std::unique_ptr<FileStore> FolderStore(const std::string& folder) override;
-  std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override;
-  std::string ProgramName() const override;
-  void RefuseReplay(const std::string& path, const std::string& problem) override;
-  void Tell(const ClosingWord& word, bool checked) override;
-
- private:
-  DiskFileStore files_;
-  std::unique_ptr<ConsoleDevice> device_;
-};
+std::unique_ptr<Platform> OpenPosixPlatform();

@@ -17,23 +17,18 @@
 
 // Lives as long as the longest of the speaker and the start-up thread: a thread held up in SDL
 // at the end of the run keeps it, so the audio callback never sees it freed.
-struct SoundLine {
+struct SoundLine : ToneLine {
   explicit SoundLine(SoundSettings settings) : Settings(settings) {}
 
-  ToneQueue Queue;
-  std::optional<ToneRenderer> Renderer;  // made once the device's format is known
   SoundSettings Settings;
   // Moves on with every tone change queued and with the stop: a resting callback waits for it.
   std::atomic<unsigned> Changes{0};
   // The callback's own: the clock's time when it last rendered sound, or woke from a rest.
   SoundClock::time_point HeardAt{};
   std::atomic<unsigned long> Buffers{0};  // rendered so far
-  std::atomic<bool> Playing{false};
   std::atomic<bool> Resting{false};
   std::atomic<bool> Quiet{true};
-  std::atomic<bool> Idle{false};           // the game waits for a key, and has queued nothing since
-  std::atomic<bool> StopRequested{false};  // set under Mutex
-  std::mutex Mutex;
+  std::mutex Mutex;  // StopRequested is set under it
   std::condition_variable Changed;
   bool Closed = false;  // under Mutex
 };
@@ -195,40 +190,21 @@ SdlSpeaker::~SdlSpeaker() {
   Shutdown();
 }
 
-void SdlSpeaker::Queue(int hertz) {
-  // Before the device plays, and once it stops, tones go unheard; so do those of a full queue.
-  line_->Idle.store(false, std::memory_order_relaxed);
-  if (shutDown_ || !line_->Playing.load(std::memory_order_acquire)) return;
-  if (!line_->Queue.Push(ToneEvent{SoundClock::now(), hertz})) return;
-  sounding_ = hertz > 0;
+ToneLine& SdlSpeaker::Line() {
+  return *line_;
+}
+
+void SdlSpeaker::Wake() {
   line_->Changes.fetch_add(1, std::memory_order_release);
-  line_->Changes.notify_one();  // a resting device plays again
+  line_->Changes.notify_one();
 }
 
-void SdlSpeaker::ToneOn(int hertz) {
-  Queue(hertz > 0 ? hertz : 0);
-}
-
-void SdlSpeaker::ToneOff() {
-  Queue(0);
-}
-
-void SdlSpeaker::Idle() {
-  line_->Idle.store(true, std::memory_order_relaxed);
-}
-
-void SdlSpeaker::Shutdown() {
-  if (shutDown_) return;
-  if (sounding_) ToneOff();
-  shutDown_ = true;
+void SdlSpeaker::RequestStop() {
   {
     const std::lock_guard lock(line_->Mutex);
     line_->StopRequested = true;
   }
   line_->Changed.notify_all();
-  line_->Changes.fetch_add(1, std::memory_order_release);
-  line_->Changes.notify_one();
-  WaitUntilClosed(ShutdownWait);
 }
 
 namespace {

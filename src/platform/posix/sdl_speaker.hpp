@@ -9,7 +9,7 @@
 #include <chrono>
 #include <memory>
 
-#include "platform/sound/speaker.hpp"
+#include "platform/sound/queued_speaker.hpp"
 
 struct SoundSettings {
   int SampleRate = 48000;
@@ -21,7 +21,7 @@ struct SoundSettings {
 // What the speaker, its start-up thread and the audio callback share.
 struct SoundLine;
 
-class SdlSpeaker final : public Speaker {
+class SdlSpeaker final : public QueuedSpeaker {
  public:
   // How long Shutdown waits for the device to close before leaving it to close on its own.
   static constexpr std::chrono::milliseconds ShutdownWait{200};
@@ -31,13 +31,6 @@ class SdlSpeaker final : public Speaker {
   SdlSpeaker(const SdlSpeaker&) = delete;
   SdlSpeaker& operator=(const SdlSpeaker&) = delete;
 
-  void ToneOn(int hertz) override;
-  void ToneOff() override;
-  void Idle() override;
-  // Ends a sounding tone, lets the queued sound play out and closes the device, waiting at
-  // most ShutdownWait. Called when the terminal is restored; later tones are not played.
-  void Shutdown() override;
-
   // For tests: whether the device plays, rests (after a quiet while), or has closed, within
   // the time.
   bool WaitUntilPlaying(std::chrono::milliseconds timeout) const;
@@ -45,9 +38,10 @@ class SdlSpeaker final : public Speaker {
   bool WaitUntilClosed(std::chrono::milliseconds timeout) const;
 
  private:
-  void Queue(int hertz);
+  ToneLine& Line() override;
+  void Wake() override;
+  void RequestStop() override;
+  void WaitForClose() override { WaitUntilClosed(ShutdownWait); }
 
   std::shared_ptr<SoundLine> line_;
-  bool sounding_ = false;  // the last tone queued is on
-  bool shutDown_ = false;
 };

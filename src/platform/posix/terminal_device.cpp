@@ -7,21 +7,78 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "console/delay_chain.hpp"
 #include "platform/posix/deadline_sleep.hpp"
 #include "platform/posix/locale.hpp"
 #include "platform/posix/output.hpp"
 #include "platform/posix/raw_mode.hpp"
 #include "platform/posix/signals.hpp"
 #include "platform/posix/standard_error.hpp"
+#include "platform/posix/standard_input.hpp"
 #include "platform/posix/terminfo.hpp"
+#include "platform/text/key_reader.hpp"
 
 namespace {
+
+class TerminalDevice final : public ConsoleDevice {
+ public:
+  TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8, TerminalDescription description);
+  ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+
+  KeyEvent WaitForKey() override;
+  void Show(const Screen& screen) override;
+  void Delay(int milliseconds) override;
+  void ToneOn(int hertz) override { speaker_->ToneOn(hertz); }
+  void ToneOff() override { speaker_->ToneOff(); }
+  [[noreturn]] void EndRun(int status) override;
+  void Poll() override;
+  bool HasPlayer() const override { return true; }
+  bool KeyPressed() override;
+  // UTF-8 in a UTF-8 locale; elsewhere the bytes as typed (only ASCII can be typed there).
+  std::string FileSystemName(std::string_view typed) const override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void TakeTerminal();
+  void GiveTerminalBack();
+  void ServiceSignals();
+  void MeasureTerminal();
+  bool TooSmall() const;
+  void Draw();
+  void Restore();
+  void Write(const std::string& bytes);
+  [[noreturn]] void HangUp();
+  [[noreturn]] void EndBySignal(int signal);
+
+  std::unique_ptr<Speaker> speaker_;
+  bool utf8_;
+  StandardInput input_;
+  KeyReader keys_;
+  ScreenRenderer renderer_;
+  std::string enter_;
+  std::string leave_;
+  const Screen* screen_ = nullptr;
+  std::uint64_t drawnVersion_ = 0;
+  bool showingTooSmall_ = false;
+  int rows_ = 0;
+  int columns_ = 0;
+  DelayChain delays_;
+  bool restored_ = false;
+};
 
 termios originalTermios{};
 
@@ -52,7 +109,7 @@ void WriteBeforeEnding(const std::string& bytes) {
 
 }  // namespace
 
-std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> speaker) {
+std::unique_ptr<ConsoleDevice> OpenTerminal(std::unique_ptr<Speaker> speaker) {
   if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) return nullptr;
   if (tcgetattr(STDIN_FILENO, &originalTermios) != 0) return nullptr;
   const bool utf8 = UseUtf8Locale();
@@ -60,8 +117,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::unique_ptr<Speaker> sp
   if (!description) return nullptr;
   posix_signals::Install(originalTermios, description->Leave.c_str());
   UseFineTimerSlack();
-  return std::unique_ptr<TerminalDevice>(
-      new TerminalDevice(std::move(speaker), utf8, std::move(*description)));
+  return std::make_unique<TerminalDevice>(std::move(speaker), utf8, std::move(*description));
 }
 
 TerminalDevice::TerminalDevice(std::unique_ptr<Speaker> speaker, bool utf8,

@@ -12,7 +12,6 @@
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/input_bytes.hpp"
 #include "platform/windows/wait.hpp"
-#include "platform/windows/wide_text.hpp"
 
 namespace {
 
@@ -47,7 +46,7 @@ class WindowsPlainPort final : public PlainPort {
   bool Write(std::string_view bytes) override {
     if (bytes.empty() || output_ == INVALID_HANDLE_VALUE || output_ == nullptr) return true;
     if (outputIsConsole_) {
-      WriteToConsole(WideFromUtf8(bytes));
+      WriteToConsole(output_, bytes);
     } else {
       WriteToFile(bytes);
     }
@@ -93,19 +92,6 @@ class WindowsPlainPort final : public PlainPort {
     if (woken == WAIT_TIMEOUT) return Came::Quiet;
     if (woken == WAIT_OBJECT_0 && bytes_->Take(bytes)) return Came::End;
     return Came::Input;
-  }
-
-  void WriteToConsole(const std::wstring& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-      DWORD written = 0;
-      const auto length = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1U << 15));
-      if (WriteConsoleW(output_, text.data() + done, length, &written, nullptr) == 0 ||
-          written == 0) {
-        return;
-      }
-      done += written;
-    }
   }
 
   void WriteToFile(std::string_view bytes) {

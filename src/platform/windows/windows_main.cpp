@@ -44,6 +44,5 @@ int wmain(int argc, wchar_t** argv) {  // NOLINT(readability-identifier-naming):
   for (const auto& argument : arguments) pointers.push_back(argument.c_str());
   Options options;
   if (const auto status = ReadOptions(argc, pointers.data(), options)) return *status;
-  WindowsPlatform platform;
-  return RunProgram(options, platform);
+  return RunProgram(options, *OpenWindowsPlatform());
 }

@@ -1,57 +1,57 @@
 #include "platform/windows/windows_platform.hpp"
 
 #include <cstdio>
-#include <cstdlib>
 
-#include "platform/null/null_device.hpp"
 #include "platform/windows/console_device.hpp"
 #include "platform/windows/plain_port.hpp"
 #include "platform/windows/waveout_speaker.hpp"
+#include "platform/windows/windows_file_store.hpp"
 #include "platform/windows/windows_names.hpp"
 #include "platform/windows/windows_recording_file.hpp"
-#include "program/closing_words.hpp"
+#include "program/native_platform.hpp"
 
-WindowsPlatform::WindowsPlatform() {
-  std::atexit(SayClosingWords);
-}
+namespace {
 
-ConsoleDevice* WindowsPlatform::OpenDevice(const Options& options) {
-  if (options.Check) {
-    device_ = std::make_unique<NullDevice>();
-  } else if (options.Plain) {
-    device_ = OpenPlainText(OpenWaveOutSpeaker());
-  } else {
-    if (WindowsConsoleDevice::ConsolePresent())
-      device_ = WindowsConsoleDevice::Open(OpenWaveOutSpeaker());
-    if (!device_) std::fputs("crisis needs a console; crisis --plain plays without one.\n", stderr);
+class WindowsPlatform final : public NativePlatform {
+ public:
+  ConsoleDevice* OpenDevice(const Options& options) override {
+    if (options.Plain) {
+      device_ = OpenPlainText(OpenWaveOutSpeaker());
+    } else {
+      if (ConsolePresent()) device_ = OpenConsole(OpenWaveOutSpeaker());
+      if (!device_) {
+        std::fputs("crisis needs a console; crisis --plain plays without one.\n", stderr);
+      }
+    }
+    return device_.get();
   }
-  return device_.get();
-}
 
-std::unique_ptr<FileReading> WindowsPlatform::OpenRecording(const std::string& path,
-                                                            std::string& reason) {
-  const PathParts where = SplitPath(path);
-  WindowsFileStore folder(where.Folder);
-  return folder.OpenFile(where.Name, reason);
-}
+  FileStore& Files() override { return files_; }
 
-std::unique_ptr<FileStore> WindowsPlatform::FolderStore(const std::string& folder) {
-  return std::make_unique<WindowsFileStore>(folder);
-}
+  // A recording is named by a path; the saves of the game are names in a folder.
+  std::unique_ptr<FileReading> OpenRecording(const std::string& path,
+                                             std::string& reason) override {
+    const PathParts where = SplitPath(path);
+    WindowsFileStore folder(where.Folder);
+    return folder.OpenFile(where.Name, reason);
+  }
 
-std::unique_ptr<RecordingOutput> WindowsPlatform::RecordTo(const std::string& path) {
-  if (path.empty()) return nullptr;
-  return std::make_unique<WindowsRecordingFile>(path);
-}
+  std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
+    return std::make_unique<WindowsFileStore>(folder);
+  }
 
-std::string WindowsPlatform::ProgramName() const {
-  return ProgramVersion();
-}
+  std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
+    if (path.empty()) return nullptr;
+    return OpenRecordingFile(path);
+  }
 
-void WindowsPlatform::RefuseReplay(const std::string& path, const std::string& problem) {
-  std::fprintf(stderr, "crisis: %s cannot be replayed: %s\n", path.c_str(), problem.c_str());
-}
+ private:
+  WindowsFileStore files_;
+  std::unique_ptr<ConsoleDevice> device_;
+};
 
-void WindowsPlatform::Tell(const ClosingWord& word, bool checked) {
-  KeepClosingWord(word, checked);
+}  // namespace
+
+std::unique_ptr<Platform> OpenWindowsPlatform() {
+  return std::make_unique<WindowsPlatform>();
 }

@@ -1,0 +1,20 @@
+#pragma once
+// What the native programs (POSIX, Windows) do alike: their recordings name the program and its
+// version, a recording that cannot be replayed is refused on standard error, and the closing
+// words are said once the device has given the terminal back: a checked replay's summary on
+// standard output, every problem on standard error after "crisis: ".
+
+#include <string>
+
+#include "program/platform.hpp"
+
+class NativePlatform : public Platform {
+ public:
+  // Registers the closing words with std::atexit, before any device opens, so they are said
+  // after the device has given the terminal back, however the run ends.
+  NativePlatform();
+
+  std::string ProgramName() const override;
+  void RefuseReplay(const std::string& path, const std::string& problem) override;
+  void Tell(const ClosingWord& word, bool checked) override;
+};
