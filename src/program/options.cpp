@@ -72,7 +72,10 @@ void PrintUsage(std::FILE* stream) {
       stream);
   for (const auto& option : OptionTable) {
     std::string name(option.Name);
-    if (!option.Value.empty()) name += " " + std::string(option.Value);
+    if (!option.Value.empty()) {
+      name += ' ';
+      name += option.Value;
+    }
     std::fprintf(stream, "  %-17s %.*s\n", name.c_str(), static_cast<int>(option.Help.size()),
                  option.Help.data());
   }

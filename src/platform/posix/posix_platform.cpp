@@ -32,10 +32,14 @@ class FilesInFolder final : public FileStore {
 class PosixPlatform final : public NativePlatform {
  public:
   ConsoleDevice* OpenDevice(const Options& options) override {
+    // A run without tones opens no sound device: none of its libraries loads.
+    const auto speaker = [&options]() -> std::unique_ptr<Speaker> {
+      return options.Fast ? nullptr : OpenSpeaker();
+    };
     if (options.Plain) {
-      device_ = OpenPlainText(OpenSpeaker());
+      device_ = OpenPlainText(speaker());
     } else {
-      device_ = OpenTerminal(OpenSpeaker());
+      device_ = OpenTerminal(speaker());
       if (!device_) std::fputs(TerminalRefusal().c_str(), stderr);
     }
     return device_.get();

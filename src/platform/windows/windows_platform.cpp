@@ -15,10 +15,14 @@ namespace {
 class WindowsPlatform final : public NativePlatform {
  public:
   ConsoleDevice* OpenDevice(const Options& options) override {
+    // A run without tones opens no sound device: none of its libraries loads.
+    const auto speaker = [&options]() -> std::unique_ptr<Speaker> {
+      return options.Fast ? nullptr : OpenWaveOutSpeaker();
+    };
     if (options.Plain) {
-      device_ = OpenPlainText(OpenWaveOutSpeaker());
+      device_ = OpenPlainText(speaker());
     } else {
-      if (ConsolePresent()) device_ = OpenConsole(OpenWaveOutSpeaker());
+      if (ConsolePresent()) device_ = OpenConsole(speaker());
       if (!device_) {
         std::fputs("crisis needs a console; crisis --plain plays without one.\n", stderr);
       }

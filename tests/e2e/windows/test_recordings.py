@@ -37,11 +37,11 @@ def environment():
     return wine.environment(extra={"WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv="})
 
 
-def run(folder, arguments, stdin=None):
+def run(folder, arguments, stdin=None, env=None):
     """crisis.exe in the folder: its status, output and errors."""
     with open(stdin or os.devnull, "rb") as keys:
         result = subprocess.run(["wine", CRISIS_EXE, *arguments], cwd=folder, stdin=keys,
-                                capture_output=True, timeout=TIMEOUT, env=environment())
+                                capture_output=True, timeout=TIMEOUT, env=env or environment())
     return result.returncode, result.stdout, result.stderr
 
 
@@ -121,6 +121,17 @@ class Replays(unittest.TestCase):
                 self.assertEqual((status, errors), (0, b""))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
+
+    def test_a_replay_without_tones_opens_no_sound_device(self):
+        # With Wine's ALSA driver in place, waveOut opened on this machine, which has no sound
+        # card, fills standard error with the driver's complaints.
+        with_alsa = wine.environment()
+        name = recordings.names()[0]
+        for options in (("--check",), ("--plain", "--fast")):
+            with self.subTest(" ".join(options)):
+                status, _, errors = run(self.folder, ["--replay", recordings.path(name), *options],
+                                        env=with_alsa)
+                self.assertEqual((status, errors), (0, b""))
 
     def test_a_new_campaign_recorded_on_windows_is_the_recording_made_on_linux(self):
         again = [name for name in recordings.names() if key_file(name) is not None]
