@@ -29,9 +29,12 @@ void NativePlatform::RefuseReplay(const std::string& path, const std::string& pr
 }
 
 void NativePlatform::Tell(const ClosingWord& word, bool checked) {
-  if (word.What == ClosingWord::Kind::Problem) {
-    closingProblems += "crisis: " + word.Line + "\n";
-  } else if (checked) {
+  if (word.What == ClosingWord::Kind::Summary && checked) {
     closingSummary += word.Line + "\n";
+  } else if (word.What == ClosingWord::Kind::Summary) {
+    // A replay that was watched: its end, once the screen has gone.
+    closingProblems += "crisis: the replay is over. " + word.Line + "\n";
+  } else {
+    closingProblems += "crisis: " + word.Line + "\n";
   }
 }

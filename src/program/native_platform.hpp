@@ -2,7 +2,8 @@
 // What the native programs (POSIX, Windows) do alike: their recordings name the program and its
 // version, a recording that cannot be replayed is refused on standard error, and the closing
 // words are said once the device has given the terminal back: a checked replay's summary on
-// standard output, every problem on standard error after "crisis: ".
+// standard output (the run's only output), every other word on standard error after
+// "crisis: ", where it never mixes with plain text's transcript.
 
 #include <string>
 

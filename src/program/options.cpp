@@ -54,14 +54,6 @@ inline constexpr std::array OptionTable = {
     OptionLine{.Name = "--version", .Help = "show the version and exit", .Flag = &Options::Version},
 };
 
-// Where the manual is: its page in section 6, or on Windows, which has no manual pages, the
-// README that comes beside crisis.exe in its zip.
-#ifdef _WIN32
-constexpr const char* kManualLine = "The manual: README.md, beside crisis.exe\n";
-#else
-constexpr const char* kManualLine = "The manual: man 6 crisis\n";
-#endif
-
 void PrintUsage(std::FILE* stream) {
   std::fputs(
       "Usage: crisis [OPTION]...\n"
@@ -85,7 +77,7 @@ void PrintUsage(std::FILE* stream) {
       "The same seed and the same keys play the same game, on every device; a\n"
       "recording holds both, and a replay writes no file.\n",
       stream);
-  std::fputs(kManualLine, stream);
+  std::fprintf(stream, "The manual: %s\n", ManualPlace());
 }
 
 // Output that did not reach its destination (a closed pipe, a full disk) is a failure.
@@ -131,6 +123,16 @@ std::string Conflict(const Options& o) {
 
 const char* ProgramVersion() {
   return "crisis " CRISIS_VERSION;
+}
+
+// Its page in section 6, or on Windows, which has no manual pages, the README that comes beside
+// crisis.exe in its zip.
+const char* ManualPlace() {
+#ifdef _WIN32
+  return "README.md, beside crisis.exe";
+#else
+  return "man 6 crisis";
+#endif
 }
 
 std::optional<int> ReadOptions(int argc, const char* const* argv, Options& options) {

@@ -27,3 +27,6 @@ std::optional<int> ReadOptions(int argc, const char* const* argv, Options& optio
 
 // The program and its version, as the recordings name it: "crisis 1.0.0".
 const char* ProgramVersion();
+
+// Where the manual is, for the player to read.
+const char* ManualPlace();

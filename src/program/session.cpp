@@ -4,11 +4,37 @@
 #include <utility>
 
 #include "campaign/run_game.hpp"
+#include "program/options.hpp"
+#include "recording/checkpoint.hpp"
 #include "recording/forwarding_device.hpp"
 #include "recording/recorder.hpp"
 #include "recording/replay.hpp"
 
 namespace {
+
+// What the player is told once a game of theirs has ended where the game itself says nothing: a
+// wrong verification code ends it with a cleared screen, as its rules say.
+class EndWords final : public GameObserver {
+ public:
+  EndWords(GameObserver* next, Teller tell) : next_(next), tell_(std::move(tell)) {}
+
+  void TurnBegins(const GameState& state) override {
+    if (next_ != nullptr) next_->TurnBegins(state);
+  }
+  void GameEnds(const GameState& state) override {
+    if (next_ != nullptr) next_->GameEnds(state);
+    if (EndOf(state) != GameEnd::WrongCode) return;
+    tell_({.What = ClosingWord::Kind::Note,
+           .Line = "the code typed was not this campaign's verification code, so the game "
+                   "ended, as its rules say. The code is shown when a campaign starts and in "
+                   "every status report, letter case and all; How to play explains it (" +
+                   std::string(ManualPlace()) + ")."});
+  }
+
+ private:
+  GameObserver* next_;
+  Teller tell_;
+};
 
 [[noreturn]] void Play(ConsoleDevice& device, FileStore& files, GameObserver* observer,
                        std::uint64_t seed) {
@@ -32,9 +58,11 @@ void PlaySession(ConsoleDevice& device, FileStore& files, const SessionPlan& pla
   if (plan.Record != nullptr) {
     Recorder recorder(*played, files, *plan.Record, {.Program = plan.Program, .Seed = plan.Seed},
                       plan.Tell);
-    Play(recorder, recorder, &recorder, plan.Seed);
+    EndWords words(&recorder, plan.Tell);
+    Play(recorder, recorder, &words, plan.Seed);
   }
-  Play(*played, files, nullptr, plan.Seed);
+  EndWords words(nullptr, plan.Tell);
+  Play(*played, files, &words, plan.Seed);
 }
 
 OpenedRecording ReadRecordingHeader(std::unique_ptr<FileReading> file, const std::string& reason,

@@ -1,5 +1,6 @@
 #pragma once
-// What a recording or a replay has to say when the run ends. The program says it once the
+// What the program has to say when the run ends: a recording's or a replay's words, and
+// what the game leaves unsaid. The program says it once the
 // device has given the terminal back (standard error), the page under its screen.
 
 #include <cstdint>
@@ -10,6 +11,7 @@ struct ClosingWord {
   enum class Kind : std::uint8_t {
     Summary,  // a replay that matched its recording: turns, level, score, the end
     Problem,  // a replay that stopped or left its recording, a recording not written
+    Note,     // what the game leaves unsaid at its end (a wrong verification code)
   };
   Kind What = Kind::Problem;
   std::string Line;

@@ -16,6 +16,7 @@ import unittest
 import recordings
 import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
+from screen_texts import WRONG_CODE_WORDS
 
 TIMEOUT = 30
 ENVIRONMENT = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -130,7 +131,8 @@ class Recording(InAFolder):
                                           b"xnAnna\nNova\nk!!!!!\nk")
                 self.assertEqual(status, 0)
                 self.assertIn("Mission aborted.", out)
-                self.assertEqual(errors, "crisis: the recording could not be written: %s\n" % reason)
+                self.assertEqual(errors, WRONG_CODE_WORDS +
+                                 "crisis: the recording could not be written: %s\n" % reason)
 
 
 class Refusals(InAFolder):

@@ -13,7 +13,7 @@ import unittest
 
 import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux
-from screen_texts import verification_code
+from screen_texts import WRONG_CODE_WORDS, verification_code
 
 ERRORS = "errors.txt"
 
@@ -78,7 +78,9 @@ def the_briefing_both_ways(test, make_case):
                         s.keys("k")
                         test.assertEqual(s.wait_exit(), 0)
                 server.close()
-                test.assertEqual(errors(folder), b"")
+                # Nothing of the sound's: a wrong code's closing words alone.
+                test.assertEqual(errors(folder),
+                                 b"" if right_code else WRONG_CODE_WORDS.encode())
 
 
 class QuietSound(unittest.TestCase):
@@ -106,7 +108,7 @@ class QuietSound(unittest.TestCase):
                 s.wait_for("Your veri")
                 s.type("x")
                 self.assertEqual(s.wait_exit(), 0)
-            self.assertEqual(errors(folder), b"")
+            self.assertEqual(errors(folder), WRONG_CODE_WORDS.encode())
 
 
 RECORDINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recordings")

@@ -266,8 +266,10 @@ TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {
   StringOutput full(100);
   const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &full, disk);
   EXPECT_EQ(recorded.Status, 0);
-  ASSERT_EQ(recorded.Words.size(), 1U);
-  EXPECT_EQ(recorded.Words[0].Line, "the recording could not be written: No space left on device");
+  ASSERT_EQ(recorded.Words.size(), 2U);
+  EXPECT_EQ(recorded.Words[0].What, ClosingWord::Kind::Note) << "the wrong code's";
+  EXPECT_EQ(recorded.Words[1].What, ClosingWord::Kind::Problem);
+  EXPECT_EQ(recorded.Words[1].Line, "the recording could not be written: No space left on device");
   EXPECT_LE(full.Text().size(), 100U);
 }
 

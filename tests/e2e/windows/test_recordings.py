@@ -21,13 +21,15 @@ import unittest
 import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import recordings
 import requirements
-from screen_texts import file_bytes
+from screen_texts import file_bytes, replay_over, wrong_code_words
 from windows_session import CRISIS_EXE, WineSession, require
 import wine
 
 TIMEOUT = 120
 BOOT = 60.0  # Wine's first start of a program in a fresh prefix takes a while
 LIGHT_GREY = 7
+# Where crisis.exe's closing words send a player for the manual.
+WINDOWS_MANUAL = "README.md, beside crisis.exe"
 
 
 def environment():
@@ -118,7 +120,8 @@ class Replays(unittest.TestCase):
         for name in recordings.names():
             with self.subTest(name):
                 status, out, errors = self.replay(name, "--plain", "--fast")
-                self.assertEqual((status, errors), (0, b""))
+                words = replay_over(recordings.LastScreen(name).summary())
+                self.assertEqual((status, errors), (0, words.encode()))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
 
@@ -127,11 +130,12 @@ class Replays(unittest.TestCase):
         # card, fills standard error with the driver's complaints.
         with_alsa = wine.environment()
         name = recordings.names()[0]
-        for options in (("--check",), ("--plain", "--fast")):
+        words = replay_over(recordings.LastScreen(name).summary()).encode()
+        for options, said in ((("--check",), b""), (("--plain", "--fast"), words)):
             with self.subTest(" ".join(options)):
                 status, _, errors = run(self.folder, ["--replay", recordings.path(name), *options],
                                         env=with_alsa)
-                self.assertEqual((status, errors), (0, b""))
+                self.assertEqual((status, errors), (0, said))
 
     def test_a_new_campaign_recorded_on_windows_is_the_recording_made_on_linux(self):
         again = [name for name in recordings.names() if key_file(name) is not None]
@@ -146,7 +150,8 @@ class Replays(unittest.TestCase):
                 made = os.path.join(self.folder, "récit.crec")
                 status, out, errors = run(self.folder, ["--plain", "--fast", "--seed", str(seed),
                                                         "--record", "récit.crec"], stdin=keys_path)
-                self.assertEqual((status, errors), (0, b""))
+                said = wrong_code_words(WINDOWS_MANUAL) if name == "wrong-code" else ""
+                self.assertEqual((status, errors), (0, said.encode()))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
                 self.assertEqual(file_bytes(made).decode(), file_bytes(recordings.path(name)).decode())
