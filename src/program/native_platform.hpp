@@ -16,6 +16,7 @@ class NativePlatform : public Platform {
   NativePlatform();
 
   std::string ProgramName() const override;
+  std::string Guide() const override { return ManualPlace(); }
   void RefuseReplay(const std::string& path, const std::string& problem) override;
   void Tell(const ClosingWord& word, bool checked) override;
 };

@@ -31,6 +31,8 @@ class Platform {
   virtual std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) = 0;
   // The program and its version, as its recordings name it.
   virtual std::string ProgramName() const = 0;
+  // Where a player of this system reads how to play.
+  virtual std::string Guide() const = 0;
 
   // A recording that is none, refused before the game starts (the page ends the run there).
   virtual void RefuseReplay(const std::string& path, const std::string& problem) = 0;

@@ -36,7 +36,7 @@ int RunProgram(const Options& options, Platform& platform) {
                .Program = platform.ProgramName(),
                .Replay = replay.Reader.get(),
                .ReplaySaves = replaySaves.get(),
-               .Tell = [&platform, checked = options.Check](const ClosingWord& word) {
-                 platform.Tell(word, checked);
-               }});
+               .Tell = [&platform, checked = options.Check](
+                           const ClosingWord& word) { platform.Tell(word, checked); },
+               .Guide = platform.Guide()});
 }

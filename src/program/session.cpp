@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "campaign/run_game.hpp"
-#include "program/options.hpp"
 #include "recording/checkpoint.hpp"
 #include "recording/forwarding_device.hpp"
 #include "recording/recorder.hpp"
@@ -16,7 +15,8 @@ namespace {
 // wrong verification code ends it with a cleared screen, as its rules say.
 class EndWords final : public GameObserver {
  public:
-  EndWords(GameObserver* next, Teller tell) : next_(next), tell_(std::move(tell)) {}
+  EndWords(GameObserver* next, std::string guide, Teller tell)
+      : next_(next), guide_(std::move(guide)), tell_(std::move(tell)) {}
 
   void TurnBegins(const GameState& state) override {
     if (next_ != nullptr) next_->TurnBegins(state);
@@ -28,11 +28,12 @@ class EndWords final : public GameObserver {
            .Line = "the code typed was not this campaign's verification code, so the game "
                    "ended, as its rules say. The code is shown when a campaign starts and in "
                    "every status report, letter case and all; How to play explains it (" +
-                   std::string(ManualPlace()) + ")."});
+                   guide_ + ")"});
   }
 
  private:
   GameObserver* next_;
+  std::string guide_;
   Teller tell_;
 };
 
@@ -58,10 +59,10 @@ void PlaySession(ConsoleDevice& device, FileStore& files, const SessionPlan& pla
   if (plan.Record != nullptr) {
     Recorder recorder(*played, files, *plan.Record, {.Program = plan.Program, .Seed = plan.Seed},
                       plan.Tell);
-    EndWords words(&recorder, plan.Tell);
+    EndWords words(&recorder, plan.Guide, plan.Tell);
     Play(recorder, recorder, &words, plan.Seed);
   }
-  EndWords words(nullptr, plan.Tell);
+  EndWords words(nullptr, plan.Guide, plan.Tell);
   Play(*played, files, &words, plan.Seed);
 }
 

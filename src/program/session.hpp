@@ -22,6 +22,7 @@ struct SessionPlan {
   RecordingReader* Replay = nullptr;  // the recording to replay, its header read, if any
   FileStore* ReplaySaves = nullptr;   // where a replayed game's saves go; none: nowhere
   Teller Tell;                        // what the recording or the replay says at the end
+  std::string Guide;                  // where the player reads how to play
 };
 
 // Plays the game as planned. Never returns: the device ends the run.

@@ -88,9 +88,7 @@ def in_the_terminal(name):
         if status != 0:
             fail("the replay ended with status %d:\n%s" % (status, s.text()))
         # Once the terminal is given back, the replay's closing words, wrapped at its width.
-        words = replay_over(expected.summary()).rstrip("\n")
-        s.wait_until(lambda: words in "".join(row.ljust(s.width) for row in s.rows()),
-                     "the replay's closing words: " + words, timeout=TIMEOUT)
+        s.wait_for_wrapped(replay_over(expected.summary()).rstrip("\n"), timeout=TIMEOUT)
 
 
 DEVICES = {"null": on_no_device, "plain": through_plain_text, "terminal": in_the_terminal}

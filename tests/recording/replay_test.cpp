@@ -79,7 +79,8 @@ Outcome PlayKeys(const std::string& keys, RecordingOutput* output, FileStore& fi
         .Program = "crisis test",
         .Replay = nullptr,
         .ReplaySaves = nullptr,
-        .Tell = Keep(run)},
+        .Tell = Keep(run),
+        .Guide = "the guide"},
        run);
   run.Events = device.Events();
   return run;
@@ -103,7 +104,8 @@ Outcome ReplayText(const std::string& text, FileStore& files, FileStore* saves =
         .Program = "",
         .Replay = &reader,
         .ReplaySaves = saves,
-        .Tell = Keep(run)},
+        .Tell = Keep(run),
+        .Guide = "the guide"},
        run);
   run.Events = own.Events();
   return run;

@@ -38,6 +38,7 @@ class BrowserPlatform final : public Platform {
   }
 
   std::string ProgramName() const override { return "crisis " CRISIS_VERSION " (web page)"; }
+  std::string Guide() const override { return "linked on this page"; }
 
   void RefuseReplay(const std::string& /*path*/, const std::string& problem) override {
     TellThePage(

@@ -231,8 +231,11 @@ class InWinesConsole(unittest.TestCase):
             s.keys("x")
             report = s.report()
             self.assertEqual(report["status"], 0)
-            self.assertEqual(report["after"], report["before"], "the console given back")
+            # Its closing words go into the player's buffer, given back, which moves its cursor.
+            before, after = (re.sub(r"cursor \d+,\d+ ", "", report[which]) for which in ("before", "after"))
+            self.assertEqual(after, before, "the console given back")
             self.assertEqual(s.wait_exit(), 0)
+            s.wait_for_wrapped(replay_over(expected.summary()).rstrip("\n"))
             self.assertEqual(os.listdir(s.folder), [])
 
     def test_plain_text_in_the_console_holds_the_replays_end_until_a_key(self):
