@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "console/numbers.hpp"
+
 #ifndef CRISIS_VERSION
 #error "CRISIS_VERSION comes from the project's version in CMakeLists.txt"
 #endif
@@ -93,17 +95,10 @@ int Mistake(const std::string& what) {
   return 2;
 }
 
-// A decimal number from 0 to 2^64 - 1, nothing else.
+// A decimal number from 0 to 2^64 - 1 in at most 20 digits, nothing else.
 std::optional<std::uint64_t> SeedValue(std::string_view text) {
-  if (text.empty() || text.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  if (text.size() > 20) return std::nullopt;
+  return DecimalNumber(text, UINT64_MAX);
 }
 
 // The options that do not go together, or that need another: what is wrong, or empty.

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cp437.hpp"
+#include "console/numbers.hpp"
 
 namespace {
 
@@ -126,15 +127,12 @@ void AppendBracketed(std::string& out, std::string_view name, std::size_t count)
   out += '>';
 }
 
+// At most six decimal digits, whose value is at most `largest`.
 std::optional<std::size_t> DecimalValue(std::string_view digits, std::size_t largest) {
-  if (digits.empty() || digits.size() > 6) return std::nullopt;
-  std::size_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (value > largest) return std::nullopt;
-  return value;
+  if (digits.size() > 6) return std::nullopt;
+  const auto value = DecimalNumber(digits, largest);
+  if (!value) return std::nullopt;
+  return static_cast<std::size_t>(*value);
 }
 
 // A piece of text safe to show in a message: printable ASCII only, and short.

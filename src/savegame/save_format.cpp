@@ -133,15 +133,9 @@ std::optional<std::uint32_t> HexadecimalBits(std::string_view digits) {
 
 // Decimal digits whose value, with its sign, lies in the signed 32-bit range.
 std::optional<std::uint32_t> DecimalBits(std::string_view digits, bool negative) {
-  if (digits.empty()) return std::nullopt;
-  const std::uint64_t limit = negative ? 0x80000000U : 0x7FFFFFFFU;
-  std::uint64_t magnitude = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > limit) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(magnitude);
+  const auto magnitude = DecimalNumber(digits, negative ? 0x80000000U : 0x7FFFFFFFU);
+  if (!magnitude) return std::nullopt;
+  return static_cast<std::uint32_t>(*magnitude);
 }
 
 // An optional sign, then decimal digits or "$" and hexadecimal digits; the low 16 bits.
