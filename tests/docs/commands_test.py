@@ -90,7 +90,8 @@ def shell_blocks(page):
                 above -= 1
             if above >= 0 and LIST_LINE.match(lines[above]):
                 raise ValueError("%s:%d: a block right after a list is a paragraph of its last "
-                                 "item, not a command: put a line of text between" % (page, index + 1))
+                                 "item, not a command: put a line of text between"
+                                 % (page, index + 1))
             mark, at = mark_before(index)
             marks_used.add(at)
             text = "\n".join(text[4:] for text in lines[index:end]).strip("\n")

@@ -89,7 +89,8 @@ class Inline(unittest.TestCase):
         # markdown, HTML, plain text, troff
         cases = [
             ("`<b> & 1`", "<code>&lt;b&gt; &amp; 1</code>", "`<b> & 1`", r"\fB<b> & 1\fR"),
-            ("a **bold** word", "a <strong>bold</strong> word", "a bold word", r"a \fBbold\fR word"),
+            ("a **bold** word", "a <strong>bold</strong> word", "a bold word",
+             r"a \fBbold\fR word"),
             ("an *emphasis*, 6 * 7 * 8", "an <em>emphasis</em>, 6 * 7 * 8",
              "an emphasis, 6 * 7 * 8", r"an \fIemphasis\fR, 6 * 7 * 8"),
             (r"\*\*\*UNKNOWN\*\*\*", "***UNKNOWN***", "***UNKNOWN***", "***UNKNOWN***"),
@@ -100,12 +101,14 @@ class Inline(unittest.TestCase):
             (r"`\*` in code stays", r"<code>\*</code> in code stays", r"`\*` in code stays",
              r"\fB\e*\fR in code stays"),
             ('"quoted" & Enter', '"quoted" &amp; Enter', '"quoted" & Enter', '"quoted" & Enter'),
-            ("`KA'!o` and `~`, `--plain`", "<code>KA'!o</code> and <code>~</code>, <code>--plain</code>",
+            ("`KA'!o` and `~`, `--plain`",
+             "<code>KA'!o</code> and <code>~</code>, <code>--plain</code>",
              "`KA'!o` and `~`, `--plain`", r"\fBKA\(aq!o\fR and \fB\(ti\fR, \fB\-\-plain\fR"),
             ("20 × (N + 1)², from -32768 to 32767", "20 × (N + 1)², from -32768 to 32767",
              "20 × (N + 1)², from -32768 to 32767",
              r"20 \[u00D7] (N + 1)\[u00B2], from \-32768 to 32767"),
-            ("one-on-one, a back\\\\slash", "one-on-one, a back\\slash", "one-on-one, a back\\slash",
+            ("one-on-one, a back\\\\slash", "one-on-one, a back\\slash",
+             "one-on-one, a back\\slash",
              r"one-on-one, a back\eslash"),
         ]
         for markdown, html, text, troff in cases:
@@ -122,7 +125,8 @@ class Inline(unittest.TestCase):
                          [r"\&.OXL files are text.", r"\&'Quoted' words.", "The rest."])
 
     def test_code_is_never_broken_across_plain_lines(self):
-        lines = make_guide.wrap(make_guide.plain_together("x " * 30 + "`crisis --plain --fast`"), 70)
+        text = make_guide.plain_together("x " * 30 + "`crisis --plain --fast`")
+        lines = make_guide.wrap(text, 70)
         self.assertEqual(lines, ["x " * 29 + "x", "`crisis --plain --fast`"])
 
 

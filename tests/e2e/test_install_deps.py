@@ -351,7 +351,8 @@ class WithApt(unittest.TestCase):
         axe = os.path.join(page_tests, "node_modules", "axe-core")
         npm_ci = "npm ci --no-audit --no-fund --loglevel=error in web"
         # What node_modules holds of axe-core (the lock pins 4.14.1), and whether npm ci runs.
-        cases = [("nothing", None, True), ("the version the lock pins", '{"version": "4.14.1"}', False),
+        cases = [("nothing", None, True),
+                 ("the version the lock pins", '{"version": "4.14.1"}', False),
                  ("another version", '{"version": "4.13.0"}', True),
                  ("a package.json that is none", "{", True)]
         for name, package, runs in cases:

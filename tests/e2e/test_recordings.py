@@ -1,8 +1,8 @@
 """Seeds, recordings and replays from the command line: a seed plays the same game on every
-device, the plain-text page's example starts a campaign from nothing, a recording is written as the game
-goes and tells a failure at the end, a bad recording is refused with its line, a replay that
-leaves its recording says where with status 1, a key stops a replay, and a replay's saves go
-only where they are sent."""
+device, the plain-text page's example starts a campaign from nothing, a recording is written as
+the game goes and tells a failure at the end, a bad recording is refused with its line, a replay
+that leaves its recording says where with status 1, a key stops a replay, and a replay's saves
+go only where they are sent."""
 
 import os
 import re
