@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-// The page's side; `Module.page` is the page object that started this run. The bodies are
-// JavaScript.
+// The page's side; `Module.page` is the page object that started this run (page_contract.hpp).
+// The bodies are JavaScript.
 // clang-format off
 
 EM_JS(void, crisis_record, (const char* text, int length), {

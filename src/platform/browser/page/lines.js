@@ -6,9 +6,9 @@
 // types goes into the line quietly (the screen reader has read each key already), and the line
 // editor's erase takes it back. A new screen starts a new group. At most `kept` lines stay.
 
-// What the browser device says it sends (browser_device.cpp): the game's text, the player's
-// typing as the line editor echoed it, the text up to a cleared screen, a wait for a key.
-export const LogNews = { TEXT: 0, TYPED: 1, NEW_SCREEN: 2, WAITING_FOR_KEY: 3 };
+import { LogNews } from "./contract.js";
+
+export { LogNews };
 
 export const KEPT_LINES = 300;
 
