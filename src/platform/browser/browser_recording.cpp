@@ -60,6 +60,19 @@ bool WatchedPage::KeyPressed() {
   return crisis_key_pressed() != 0;
 }
 
+KeyEvent WatchedPage::WaitForKey() {
+  holding_ = true;
+  return {};
+}
+
+void WatchedPage::Show(const Screen& screen) {
+  if (!holding_) Device().Show(screen);
+}
+
+void WatchedPage::Wrote(OutputEvent event) {
+  if (!holding_) Device().Wrote(event);
+}
+
 void TellThePage(const ClosingWord& word) {
   crisis_tell(word.What == ClosingWord::Kind::Summary ? 1 : 0, word.Line.data(),
               static_cast<int>(word.Line.size()));
