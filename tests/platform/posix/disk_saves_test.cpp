@@ -238,7 +238,7 @@ TEST_F(DiskSavesTest, TheHookBetweenReadsCanEndAHugeRead) {
   const auto endOnTheThirdRead = [&calls] {
     if (++calls == 3) throw RunEndedHere{};
   };
-  EXPECT_THROW(ReadSavedFile(Disk, "huge.OXL", endOnTheThirdRead), RunEndedHere);
+  EXPECT_THROW(ReadSaveFromStore(Disk, "huge.OXL", endOnTheThirdRead), RunEndedHere);
   EXPECT_EQ(calls, 3);
   EXPECT_EQ(OpenFiles(), filesBefore);
 }
@@ -247,13 +247,13 @@ TEST_F(DiskSavesTest, TheHookRunsBeforeEveryRead) {
   { std::ofstream sparse("huge.OXL"); }
   std::filesystem::resize_file("huge.OXL", std::uintmax_t{1} << 30);
   int calls = 0;
-  const LoadedFile loaded = ReadSavedFile(Disk, "huge.OXL", [&calls] { ++calls; });
+  const LoadedFile loaded = ReadSaveFromStore(Disk, "huge.OXL", [&calls] { ++calls; });
   EXPECT_EQ(loaded.Outcome.What, ReadOutcome::Result::TooLarge);
   EXPECT_GE(calls, 64) << "at least one a megabyte";
 
   WriteBytes("small.OXL", SaveFileText({"Anna", "Nova", 1, 2, 3, 4, 5, 6, 7, "C"}));
   calls = 0;
-  EXPECT_EQ(ReadSavedFile(Disk, "small.OXL", [&calls] { ++calls; }).Outcome.What,
+  EXPECT_EQ(ReadSaveFromStore(Disk, "small.OXL", [&calls] { ++calls; }).Outcome.What,
             ReadOutcome::Result::Loaded);
   EXPECT_EQ(calls, 1);
 }
