@@ -90,6 +90,21 @@ std::optional<GameEnd> GameEndNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// The program line names the game and its version ("crisis 1.0.0", "crisis 1.0.0 (web page)"):
+// a recording proves the game, not the build, so any version's replays here, and where one
+// plays otherwise its checkpoints say so.
+bool IsThisGame(std::string_view program) {
+  constexpr std::string_view kName = "crisis";
+  return program.substr(0, kName.size()) == kName &&
+         (program.size() == kName.size() || program[kName.size()] == ' ');
+}
+
+// What the stores give as a reason: the system's words, printable ASCII.
+bool IsReason(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 127; });
+}
+
 // A word of the file, safe to show: printable ASCII only, and short.
 std::string Shown(std::string_view word) {
   std::string shown;
@@ -197,6 +212,11 @@ bool RecordingReader::ReadHeader() {
   }
   std::string_view rest;
   if (!ReadBlockLine("program", rest)) return false;
+  if (!IsThisGame(rest)) {
+    Break("the recording is of another program: its \"program\" line names " + Shown(rest) +
+          ", not crisis");
+    return false;
+  }
   header_.Program = rest;
   if (!ReadBlockLine("seed", rest)) return false;
   const auto seed = Unsigned(rest, UINT64_MAX);
@@ -321,6 +341,10 @@ void RecordingReader::ReadFileStep(RecordingStep::Kind kind, std::string_view re
   RecordingStep step = StepOf(kind);
   if (std::string why = ReadByteText(rest, step.Text, RecordingDataLineLimit); !why.empty()) {
     return Break(why);
+  }
+  // A store always says why; a refusal without a reason would be a save that succeeded.
+  if (kind == RecordingStep::Kind::Refused && !IsReason(step.Text)) {
+    return Break("a refusal gives the system's reason, in printable ASCII");
   }
   Push(std::move(step));
 }
