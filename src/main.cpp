@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
   if (!device) return 1;
   std::unique_ptr<RecordingFile> recording;
   if (!options.Record.empty()) recording = std::make_unique<RecordingFile>(options.Record);
-  FilesInFolder replaySaves(files, options.SavesTo);
+  DiskFolderStore replaySaves(options.SavesTo);
   PlaySession(
       *device, files,
       {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),

@@ -216,6 +216,24 @@ TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
   EXPECT_TRUE(Entries("elsewhere").empty());
 }
 
+// A save the folder refuses (another name of a file elsewhere) is told, and the replay goes on
+// as the recording says: the game hears what became of the save when it was recorded.
+TEST_F(Replaying, ASaveTheFolderRefusesIsToldAndTheReplayFollowsTheRecording) {
+  std::filesystem::create_directory("saves");
+  WriteBytes("victim", "the player's own");
+  std::filesystem::create_hard_link("victim", "saves/SLOT.OXL");
+  NativeFolder saves("saves");
+  const Outcome replayed = Replayed(text_, &saves.Files);
+  EXPECT_EQ(replayed.Status, 0);
+  ASSERT_EQ(replayed.Words.size(), 2U) << Joined(replayed.Words);
+  EXPECT_EQ(replayed.Words[0].Line,
+            "the replayed game's save SLOT.OXL was not written: It has other hard links, which a "
+            "replay never writes through");
+  EXPECT_EQ(replayed.Words[1].What, ClosingWord::Kind::Summary);
+  EXPECT_EQ(FileBytes("victim"), "the player's own");
+  EXPECT_EQ(Entries("saves"), std::vector<std::string>{"SLOT.OXL"});
+}
+
 TEST(Replay, AReplayPlaysTheRecordedDelaysAndTonesOrNoneWhenFast) {
   const InFreshFolder here;
   NativeFileStore disk;

@@ -1,8 +1,7 @@
 #pragma once
 // The file store of the system the tests run on: the POSIX file system's, or Windows' in the
 // Windows build, so the game's tests that save and load run on both. NativeFolder is the
-// store's files in a folder: Windows' store takes the folder itself, since its names hold no
-// folder; the POSIX one is handed paths in it.
+// system's store of the files in one folder, where a replay's saves go.
 
 #include <string>
 #include <utility>
@@ -17,16 +16,10 @@ struct NativeFolder {
 };
 #else
 #include "platform/posix/disk_file_store.hpp"
-#include "recording/session.hpp"
 using NativeFileStore = DiskFileStore;
 
 struct NativeFolder {
-  explicit NativeFolder(std::string folder) : Files(disk_, std::move(folder)) {}
-
- private:
-  DiskFileStore disk_;  // before Files, which holds it
-
- public:
-  FilesInFolder Files;
+  explicit NativeFolder(std::string folder) : Files(std::move(folder)) {}
+  DiskFolderStore Files;
 };
 #endif
