@@ -12,7 +12,7 @@ using NativeFileStore = WindowsFileStore;
 
 struct NativeFolder {
   explicit NativeFolder(std::string folder) : Files(std::move(folder)) {}
-  WindowsFileStore Files;
+  WindowsFolderStore Files;
 };
 #else
 #include "platform/posix/disk_file_store.hpp"

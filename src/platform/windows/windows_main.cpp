@@ -91,7 +91,7 @@ int wmain(int argc, wchar_t** argv) {  // NOLINT(readability-identifier-naming):
   if (!device) return 1;
   std::unique_ptr<WindowsRecordingFile> recording;
   if (!options.Record.empty()) recording = std::make_unique<WindowsRecordingFile>(options.Record);
-  WindowsFileStore replaySaves(options.SavesTo);
+  WindowsFolderStore replaySaves(options.SavesTo);
   PlaySession(
       *device, files,
       {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
