@@ -20,7 +20,7 @@ std::optional<KeyEvent> KeyReader::Next(const std::function<void()>& service) {
     if (ended_) return std::nullopt;
     std::array<pollfd, 2> watched = {pollfd{STDIN_FILENO, POLLIN, 0},
                                      pollfd{posix_signals::WakeFd(), POLLIN, 0}};
-    const int timeout = input_.Waiting() ? KeyDecoder::SequenceWaitMs : -1;
+    const int timeout = input_.Waiting() ? input_.WaitMs() : -1;
     const int ready = poll(watched.data(), watched.size(), timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;

@@ -2,7 +2,8 @@
 // Keys from standard input for the POSIX text devices (the real terminal and plain text): one
 // loop that waits in poll on the input and on the signals' wake-up pipe, never spinning and
 // using no processor time while it waits, and decodes what arrives (KeyInput). A sequence left
-// unfinished for KeyDecoder::SequenceWaitMs is decided (a lone Esc is the Esc key).
+// unfinished for as long as the decoder waits is decided (a lone Esc is the Esc key after the
+// single key's wait; a terminal string's body may pause longer).
 
 #include <deque>
 #include <functional>

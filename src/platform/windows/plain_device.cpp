@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/text/key_decoder.hpp"
 #include "platform/windows/console_keys.hpp"
 #include "platform/windows/console_session.hpp"
 #include "platform/windows/control_events.hpp"
@@ -128,7 +127,7 @@ KeyEvent WindowsPlainDevice::WaitForKey() {
       keys_.pop_front();
       return key;
     }
-    const DWORD timeout = input_.Waiting() ? KeyDecoder::SequenceWaitMs : INFINITE;
+    const DWORD timeout = input_.Waiting() ? static_cast<DWORD>(input_.WaitMs()) : INFINITE;
     const bool more =
         consoleInput_ != INVALID_HANDLE_VALUE ? ReadConsoleKeys() : ReadBytes(timeout);
     if (!more) EndOfInput();
