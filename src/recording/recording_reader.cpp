@@ -171,6 +171,15 @@ bool RecordingReader::ReadLine() {
       return false;
     }
     line_.append(start, static_cast<std::size_t>(lineEnd - start));
+    // A CR that another byte follows within the line: the file's lines end in CR alone. Only
+    // within the line's limit, so the same file breaks at the same place however it is read.
+    if (const std::size_t cr = line_.find('\r');
+        cr != std::string::npos && cr + 1 < line_.size() && cr + 1 <= RecordingLineLimit) {
+      Break(
+          "the recording's lines end in a carriage return alone (CR): a recording's lines end "
+          "in LF, or CR LF");
+      return false;
+    }
     if (line_.size() > RecordingLineLimit) {
       Break("the line is longer than " + std::to_string(RecordingLineLimit) + " bytes");
       return false;
@@ -196,6 +205,18 @@ bool RecordingReader::ReadHeader() {
     return false;
   }
   const std::string start = std::string(RecordingFormatName) + " ";
+  if (line_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    Break(
+        "the recording starts with a byte-order mark (EF BB BF), which an editor added: a "
+        "recording is UTF-8 without one");
+    return false;
+  }
+  if (line_.compare(0, 2, "\xFF\xFE") == 0 || line_.compare(0, 2, "\xFE\xFF") == 0) {
+    Break(
+        "the recording is UTF-16 (it starts with UTF-16's byte-order mark): a recording is "
+        "UTF-8 without one");
+    return false;
+  }
   if (line_.compare(0, start.size(), start) != 0) {
     Break("this is not a recording: a recording starts with \"" + start + "1\"");
     return false;

@@ -171,6 +171,25 @@ TEST(RecordingReader, AFileThatBreaksTheFormatIsRefusedWithItsLineAndWhy) {
       {"crisis-recording 2\nprogram crisis 2.0.0\nseed 1\n",
        "line 1: a recording of version 2, newer than this program replays (version 1)"},
       {"crisis-recording one\n", "line 1: the recording's version is not a number"},
+      {"\xEF\xBB\xBF" + kHeader,
+       "line 1: the recording starts with a byte-order mark (EF BB BF), which an editor added: a "
+       "recording is UTF-8 without one"},
+      {std::string("\xFF\xFE"
+                   "c\0r\0i\0",
+                   8),
+       "line 1: the recording is UTF-16 (it starts with UTF-16's byte-order mark): a recording is "
+       "UTF-8 without one"},
+      {"crisis-recording 1\rprogram crisis 1.0.0\rseed 1\r",
+       "line 1: the recording's lines end in a carriage return alone (CR): a recording's lines "
+       "end in LF, or CR LF"},
+      {kHeader + "keys a\rkeys b\n",
+       "line 4: the recording's lines end in a carriage return alone (CR): a recording's lines "
+       "end in LF, or CR LF"},
+      {kHeader + "keys " + std::string(4000, 'a') + "\rb\n",
+       "line 4: the recording's lines end in a carriage return alone (CR): a recording's lines "
+       "end in LF, or CR LF"},
+      {kHeader + "keys " + std::string(5000, 'a') + "\rb\n",
+       "line 4: the line is longer than 4096 bytes"},
       {"crisis-recording 1\n",
        "line 2: the recording is cut off where its \"program\" line belongs"},
       {"crisis-recording 1\nseed 1\n", "line 2: a \"program\" line belongs here"},

@@ -139,7 +139,8 @@ int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mod
 // Takes the file's lock for a rewrite in place, so that two games saving it at once leave one
 // whole version (flock: each open of the file locks on its own, between processes and threads
 // alike). Waits while another save holds it, at most `waitMs`, and no longer once a signal
-// has come that ends the game; 0 or errno. The lock goes when the file is closed.
+// has come that ends the game; 0 or errno, EWOULDBLOCK when another still holds it (nothing
+// else in a save gives that). The lock goes when the file is closed.
 int LockForRewrite(int fd, int waitMs) {
   for (int waited = 0;; waited += kLockPollMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
@@ -409,6 +410,7 @@ std::string DiskFileStore::WriteFile(const std::string& path, std::string_view b
   } else {
     error = SaveOverExistingFile(target, old, bytes, static_cast<int>(lockWait_.count()));
   }
+  if (error == EWOULDBLOCK) return "Another program is using the file";  // holds its lock
   return error == 0 ? std::string() : SystemReason(error);
 }
 

@@ -203,6 +203,8 @@ class Replays(unittest.TestCase):
                 ("other.crec", "crisis: other.crec cannot be replayed: line 1: "),
                 ("CON", "crisis: CON cannot be replayed: cannot open it: Windows keeps this "
                         "name for a device\n"),
+                ("CONIN$", "crisis: CONIN$ cannot be replayed: cannot open it: Windows keeps this "
+                           "name for a device\n"),
                 ("astray.crec", "crisis: the replay leaves the recording before its first turn: "
                                 "the screen at the last key is not the recorded one")):
             with self.subTest(path):

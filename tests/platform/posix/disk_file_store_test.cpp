@@ -397,7 +397,7 @@ TEST_F(WriteSaveFileTest, ARewriteInPlaceGivesUpOnAFileHeldForGood) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   DiskFileStore store(std::chrono::milliseconds(200));
-  EXPECT_EQ(store.WriteFile("second.OXL", kNew), "Resource temporarily unavailable");
+  EXPECT_EQ(store.WriteFile("second.OXL", kNew), "Another program is using the file");
   EXPECT_EQ(FileBytes("first.OXL"), kOld);
   close(held);
   EXPECT_EQ(store.WriteFile("second.OXL", kNew), "");

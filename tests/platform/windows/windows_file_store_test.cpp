@@ -247,6 +247,23 @@ TEST_F(WindowsFileStoreTest, AHugeReadEndsAtTheHookAndClosesTheFile) {
   EXPECT_EQ(ReadSavedFile(store, "huge.OXL", [] {}).Outcome.What, ReadOutcome::Result::TooLarge);
 }
 
+// A file another program holds open without sharing (an editor, another game) is refused with
+// a reason the player can act on, and kept.
+TEST_F(WindowsFileStoreTest, AFileAnotherProgramHoldsSaysSoAndIsKept) {
+  WriteBytes("held.OXL", "old");
+  const HANDLE held = CreateFileW(L"held.OXL", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WindowsFileStore store;
+  EXPECT_EQ(store.WriteFile("held.OXL", "new"), "Another program is using the file");
+  std::string reason;
+  EXPECT_EQ(store.OpenFile("held.OXL", reason), nullptr);
+  EXPECT_EQ(reason, "Another program is using the file");
+  CloseHandle(held);
+  EXPECT_EQ(FileBytes("held.OXL"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"held.OXL"});
+}
+
 TEST(WindowsReason, GivesTheSystemsEnglishWordsWithoutTheFullStop) {
   const std::string reason = WindowsReason(ERROR_FILE_NOT_FOUND);
   ASSERT_FALSE(reason.empty());
