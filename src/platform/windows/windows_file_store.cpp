@@ -333,9 +333,8 @@ std::unique_ptr<FileReading> WindowsFolderStore::OpenFile(const std::string& nam
     reason = WindowsReason(GetLastError());
     return nullptr;
   }
-  const HANDLE file =
-      CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     reason = WindowsReason(GetLastError());
     return nullptr;

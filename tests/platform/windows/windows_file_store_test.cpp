@@ -251,8 +251,8 @@ TEST_F(WindowsFileStoreTest, AHugeReadEndsAtTheHookAndClosesTheFile) {
 // a reason the player can act on, and kept.
 TEST_F(WindowsFileStoreTest, AFileAnotherProgramHoldsSaysSoAndIsKept) {
   WriteBytes("held.OXL", "old");
-  const HANDLE held = CreateFileW(L"held.OXL", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = CreateFileW(L"held.OXL", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   WindowsFileStore store;
   EXPECT_EQ(store.WriteFile("held.OXL", "new"), "Another program is using the file");
