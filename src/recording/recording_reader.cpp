@@ -85,6 +85,21 @@ std::optional<GameEnd> GameEndNamed(std::string_view name) {
   return std::nullopt;
 }
 
+// The program line names the game and its version ("crisis 1.0.0", "crisis 1.0.0 (web page)"):
+// a recording proves the game, not the build, so any version's replays here, and where one
+// plays otherwise its checkpoints say so.
+bool IsThisGame(std::string_view program) {
+  constexpr std::string_view kName = "crisis";
+  return program.substr(0, kName.size()) == kName &&
+         (program.size() == kName.size() || program[kName.size()] == ' ');
+}
+
+// What the stores give as a reason: the system's words, printable ASCII.
+bool IsReason(std::string_view text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 127; });
+}
+
 // A word of the file, safe to show: printable ASCII only, and short.
 std::string Shown(std::string_view word) {
   std::string shown;
@@ -151,6 +166,15 @@ bool RecordingReader::ReadLine() {
       return false;
     }
     line_.append(start, static_cast<std::size_t>(lineEnd - start));
+    // A CR that another byte follows within the line: the file's lines end in CR alone. Only
+    // within the line's limit, so the same file breaks at the same place however it is read.
+    if (const std::size_t cr = line_.find('\r');
+        cr != std::string::npos && cr + 1 < line_.size() && cr + 1 <= RecordingLineLimit) {
+      Break(
+          "the recording's lines end in a carriage return alone (CR): a recording's lines end "
+          "in LF, or CR LF");
+      return false;
+    }
     if (line_.size() > RecordingLineLimit) {
       Break("the line is longer than " + std::to_string(RecordingLineLimit) + " bytes");
       return false;
@@ -176,6 +200,18 @@ bool RecordingReader::ReadHeader() {
     return false;
   }
   const std::string start = std::string(RecordingFormatName) + " ";
+  if (line_.compare(0, 3, "\xEF\xBB\xBF") == 0) {
+    Break(
+        "the recording starts with a byte-order mark (EF BB BF), which an editor added: a "
+        "recording is UTF-8 without one");
+    return false;
+  }
+  if (line_.compare(0, 2, "\xFF\xFE") == 0 || line_.compare(0, 2, "\xFE\xFF") == 0) {
+    Break(
+        "the recording is UTF-16 (it starts with UTF-16's byte-order mark): a recording is "
+        "UTF-8 without one");
+    return false;
+  }
   if (line_.compare(0, start.size(), start) != 0) {
     Break("this is not a recording: a recording starts with \"" + start + "1\"");
     return false;
@@ -192,6 +228,11 @@ bool RecordingReader::ReadHeader() {
   }
   std::string_view rest;
   if (!ReadBlockLine("program", rest)) return false;
+  if (!IsThisGame(rest)) {
+    Break("the recording is of another program: its \"program\" line names " + Shown(rest) +
+          ", not crisis");
+    return false;
+  }
   header_.Program = rest;
   if (!ReadBlockLine("seed", rest)) return false;
   const auto seed = Unsigned(rest, UINT64_MAX);
@@ -316,6 +357,10 @@ void RecordingReader::ReadFileStep(RecordingStep::Kind kind, std::string_view re
   RecordingStep step = StepOf(kind);
   if (std::string why = ReadByteText(rest, step.Text, RecordingDataLineLimit); !why.empty()) {
     return Break(why);
+  }
+  // A store always says why; a refusal without a reason would be a save that succeeded.
+  if (kind == RecordingStep::Kind::Refused && !IsReason(step.Text)) {
+    return Break("a refusal gives the system's reason, in printable ASCII");
   }
   Push(std::move(step));
 }

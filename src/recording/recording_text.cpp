@@ -278,7 +278,7 @@ void AppendByteText(std::string& out, std::string_view bytes) {
   }
 }
 
-void AppendNameText(std::string& out, std::string_view name) {
+std::string TypedName(std::string_view name) {
   std::string typed;
   for (std::size_t at = 0; at < name.size();) {
     if (static_cast<std::uint8_t>(name[at]) < 128) {
@@ -287,10 +287,14 @@ void AppendNameText(std::string& out, std::string_view name) {
     }
     const auto point = ReadUtf8(name, at);
     const auto glyph = point ? Cp437FromUnicode(*point) : std::nullopt;
-    if (!glyph) return AppendByteText(out, name);  // not the glyphs of typed text
+    if (!glyph) return std::string(name);  // not the glyphs of typed text
     typed.push_back(static_cast<char>(*glyph));
   }
-  AppendByteText(out, typed);
+  return typed;
+}
+
+void AppendNameText(std::string& out, std::string_view name) {
+  AppendByteText(out, TypedName(name));
 }
 
 std::string ReadKeyText(std::string_view text, std::vector<KeyEvent>& keys) {

@@ -21,9 +21,12 @@ void AppendKeyText(std::string& out, KeyEvent key);
 // Appends bytes as text; spaces inside stay spaces, blanks at the end are bracketed.
 void AppendByteText(std::string& out, std::string_view bytes);
 
-// Appends a file's name, which the file system has in UTF-8 where the device types in it: its
-// characters as the player typed them, so it reads back as code page 437 bytes. A name that is
-// not the UTF-8 of code page 437 text goes as its bytes.
+// A file's name as the player typed it: the file system has it in UTF-8 where the device types
+// in it, so the UTF-8 of code page 437 text gives its code page 437 bytes; any other name is
+// its bytes.
+std::string TypedName(std::string_view name);
+
+// Appends a file's name as typed (TypedName), so it reads back as code page 437 bytes.
 void AppendNameText(std::string& out, std::string_view name);
 
 // Reads a line's keys, appending them to `keys`: empty when all were good, else why not.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "recording/checkpoint.hpp"
+#include "recording/recording_text.hpp"
 
 namespace {
 
@@ -173,7 +174,7 @@ void Replay::TurnBegins(const GameState& state) {
   ++turns_;
   const RecordingStep step = TakeExpected(Kind::Turn, "starts a turn");
   const Checkpoint played = CheckpointOf(state, turns_);
-  if (played.State != step.Mark.State || step.Mark.Turn != turns_) {
+  if (!(played == step.Mark)) {
     Leave("the game's state is not the one " + LineOf(step) + " records (" + MarkText(step.Mark) +
           " recorded, " + MarkText(played) + " played)");
   }
@@ -201,8 +202,17 @@ void Replay::EndRun(int status) {
   std::abort();  // EndRun never returns
 }
 
-std::unique_ptr<FileReading> Replay::OpenFile(const std::string& /*name*/, std::string& reason) {
-  (void)TakeExpected(Kind::Load, "loads a file");
+// The file the game names must be the one the recording names, compared as the player typed
+// it, so a recording replays in every locale and on every system.
+void Replay::ExpectName(const RecordingStep& step, const std::string& name, std::string_view verb) {
+  const std::string typed = TypedName(name);
+  if (typed == step.Text) return;
+  Leave("the game " + std::string(verb) + " " + Shown(typed) + " where " + LineOf(step) + " " +
+        std::string(verb) + " " + Shown(step.Text));
+}
+
+std::unique_ptr<FileReading> Replay::OpenFile(const std::string& name, std::string& reason) {
+  ExpectName(TakeExpected(Kind::Load, "loads a file"), name, "loads");
   pending_.clear();
   pendingAt_ = 0;
   readingEnded_ = false;
@@ -243,7 +253,7 @@ std::ptrdiff_t Replay::FillFromRecording(char* into, std::size_t room, std::stri
 }
 
 std::string Replay::WriteFile(const std::string& name, std::string_view bytes) {
-  (void)TakeExpected(Kind::Save, "saves a file");
+  ExpectName(TakeExpected(Kind::Save, "saves a file"), name, "saves");
   std::string reason;
   if (reader_.Peek().What == Kind::Refused) reason = reader_.Take().Text;
   if (saves_ != nullptr && reason.empty()) {

@@ -39,6 +39,7 @@ class Replay final : public ForwardingDevice, public GameObserver, public FileSt
 
  private:
   RecordingStep TakeExpected(RecordingStep::Kind kind, std::string_view what);
+  void ExpectName(const RecordingStep& step, const std::string& name, std::string_view verb);
   void StopAtAKeyPressed();
   void HoldLastScreen();
   [[noreturn]] void Leave(const std::string& why);

@@ -74,18 +74,33 @@ class Keys(unittest.TestCase):
 
     def test_pasted_string_sequences_type_nothing(self):
         # A window title (OSC), an APC, an 8-bit OSC and a UTF-8-encoded one, as a paste or an
-        # echo would bring them, and one that a CAN ends; the last one is left open, and is
-        # dropped once the terminal has been quiet.
+        # echo would bring them, a 7-bit DCS and SOS, and one that a CAN ends; the last one is
+        # left open, and is dropped once the terminal has been quiet for a second.
         pasted = (b"\x1b]0;title\x07" b"a" b"\x1b_Gi=1;QUFB\x1b\\" b"b"
                   b"\x9d" b"2;x\x9c" b"c" b"\xc2\x9d" b"0;t\xc2\x9c" b"d" b"\x1b]0;t\x18" b"e"
-                  b"\x1b]0;left open")
+                  b"\x1bP1+r544e\x1b\\" b"f" b"\x1bXsos\x1b\\" b"g" b"\x1b]0;left open")
         with CrisisSession(program=KEYPROBE, args=["keys.log"]) as s:
             s.wait_for("keyprobe")
             log = os.path.join(s.folder, "keys.log")
             s.send_bytes(pasted)
+            s.wait_until(lambda: read_log(log) == [97, 98, 99, 100, 101, 102, 103], "the letters")
+            time.sleep(1.5)
+            s.type("h")
+            s.wait_until(lambda: read_log(log)[7:] == [104], "the key after the quiet")
+
+    def test_a_string_that_arrives_in_pieces_types_nothing_and_alt_p_alone_is_a_key(self):
+        # A slow link: a title whose tail comes 300 ms after its start, with a q in it, which at
+        # a hail would quit; then Alt-P alone, as a terminal sends it.
+        with CrisisSession(program=KEYPROBE, args=["keys.log"]) as s:
+            s.wait_for("keyprobe")
+            log = os.path.join(s.folder, "keys.log")
+            s.send_bytes(b"\x1b]0;ti")
             time.sleep(0.3)
-            s.type("f")
-            s.wait_until(lambda: read_log(log) == [97, 98, 99, 100, 101, 102], "the letters alone")
+            s.send_bytes(b"tle q\x07")
+            s.type("k")
+            s.wait_until(lambda: read_log(log) == [107], "the key after the title alone")
+            s.send_bytes(b"\x1bP")
+            s.wait_until(lambda: read_log(log) == [107, 0, 25], "Alt-P")
 
 
 if __name__ == "__main__":

@@ -228,6 +228,26 @@ class Replays(InAFolder):
         self.assertEqual(errors, "crisis: the replayed game's save SLOT.OXL was not written: "
                                  "No such file or directory\n")
 
+    def test_a_replays_save_writes_through_no_link_in_its_folder_and_the_replay_goes_on(self):
+        saves = os.path.join(self.folder, "saves")
+        os.mkdir(saves)
+        victim = self.file("victim", b"the player's own")
+        for kind, make in (("a symbolic link", os.symlink), ("a hard link", os.link)):
+            with self.subTest(kind):
+                slot = os.path.join(saves, "SLOT.OXL")
+                make("../victim" if make is os.symlink else victim, slot)
+                status, out, errors = run(self.folder, ["--replay", recordings.path("save"), "--check",
+                                                        "--saves-to", "saves"])
+                self.assertEqual((status, out), (0, recordings.LastScreen("save").summary() + "\n"))
+                reason = ("It is a symbolic link, which a replay never follows" if make is os.symlink
+                          else "It has other hard links, which a replay never writes through")
+                self.assertEqual(errors, "crisis: the replayed game's save SLOT.OXL was not written: "
+                                         + reason + "\n")
+                with open(victim, "rb") as file:
+                    self.assertEqual(file.read(), b"the player's own")
+                self.assertEqual(os.listdir(saves), ["SLOT.OXL"])
+                os.remove(slot)
+
     def test_a_key_in_the_input_stops_a_replay(self):
         # The key waits in a file from the start: through a pipe written after the start, a
         # replay without delays may end before the key comes (it did on two busy cores).

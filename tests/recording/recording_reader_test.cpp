@@ -171,12 +171,37 @@ TEST(RecordingReader, AFileThatBreaksTheFormatIsRefusedWithItsLineAndWhy) {
       {"crisis-recording 2\nprogram crisis 2.0.0\nseed 1\n",
        "line 1: a recording of version 2, newer than this program replays (version 1)"},
       {"crisis-recording one\n", "line 1: the recording's version is not a number"},
+      {"\xEF\xBB\xBF" + kHeader,
+       "line 1: the recording starts with a byte-order mark (EF BB BF), which an editor added: a "
+       "recording is UTF-8 without one"},
+      {std::string("\xFF\xFE"
+                   "c\0r\0i\0",
+                   8),
+       "line 1: the recording is UTF-16 (it starts with UTF-16's byte-order mark): a recording is "
+       "UTF-8 without one"},
+      {"crisis-recording 1\rprogram crisis 1.0.0\rseed 1\r",
+       "line 1: the recording's lines end in a carriage return alone (CR): a recording's lines "
+       "end in LF, or CR LF"},
+      {kHeader + "keys a\rkeys b\n",
+       "line 4: the recording's lines end in a carriage return alone (CR): a recording's lines "
+       "end in LF, or CR LF"},
+      {kHeader + "keys " + std::string(4000, 'a') + "\rb\n",
+       "line 4: the recording's lines end in a carriage return alone (CR): a recording's lines "
+       "end in LF, or CR LF"},
+      {kHeader + "keys " + std::string(5000, 'a') + "\rb\n",
+       "line 4: the line is longer than 4096 bytes"},
       {"crisis-recording 1\n",
        "line 2: the recording is cut off where its \"program\" line belongs"},
       {"crisis-recording 1\nseed 1\n", "line 2: a \"program\" line belongs here"},
-      {"crisis-recording 1\nprogram x\nseed 18446744073709551616\n",
+      {"crisis-recording 1\nprogram other 1.0.0\nseed 1\n",
+       "line 2: the recording is of another program: its \"program\" line names \"other 1.0.0\", "
+       "not crisis"},
+      {"crisis-recording 1\nprogram crisisx 1.0.0\nseed 1\n",
+       "line 2: the recording is of another program: its \"program\" line names \"crisisx "
+       "1.0.0\", not crisis"},
+      {"crisis-recording 1\nprogram crisis 0.1\nseed 18446744073709551616\n",
        "line 3: the seed is not a number from 0 to 18446744073709551615"},
-      {"crisis-recording 1\nprogram x\nseed -1\n",
+      {"crisis-recording 1\nprogram crisis 0.1\nseed -1\n",
        "line 3: the seed is not a number from 0 to 18446744073709551615"},
       {kHeader + "keys\n", "line 4: a line of keys with no key"},
       {kHeader + "keys a\nkeys <Nope>\n", "line 5: \"<Nope>\" names no key or byte"},
@@ -194,6 +219,12 @@ TEST(RecordingReader, AFileThatBreaksTheFormatIsRefusedWithItsLineAndWhy) {
       {kHeader + "load A\ndata x\nrefused no\n",
        "line 6: a refusal belongs right after its load or save"},
       {kHeader + "load A\neof now\n", "line 5: \"eof\" stands alone on its line"},
+      {kHeader + "save A\nrefused\n",
+       "line 5: a refusal gives the system's reason, in printable ASCII"},
+      {kHeader + "load A\nrefused <Esc>[2J\n",
+       "line 5: a refusal gives the system's reason, in printable ASCII"},
+      {kHeader + "load A\nrefused Not \xc3\xa9\n",
+       "line 5: a refusal gives the system's reason, in printable ASCII"},
       {kHeader + "end quit status 0\n",
        "line 4: an end is \"end quit|destroyed|wrong-code status N turns T level L score S state "
        "HHHHHHHH\""},

@@ -148,6 +148,20 @@ class Replaying : public ::testing::Test {
     return text;
   }
 
+  // The recording with one field of its first line that starts with `start` (the word after
+  // `name`) made `value`, every other field kept.
+  std::string WithField(const std::string& start, const std::string& name,
+                        const std::string& value) const {
+    const std::size_t at = text_.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    std::string line = text_.substr(at + 1, text_.find('\n', at + 1) - at - 1);
+    const std::size_t field = line.find(name + " ");
+    EXPECT_NE(field, std::string::npos) << name << " in " << line;
+    const std::size_t from = field + name.size() + 1;
+    line.replace(from, line.find(' ', from) - from, value);
+    return Edited(start, line);
+  }
+
   MemoryFileStore player_;
   MemoryFileStore elsewhere_;
   Outcome recorded_;
@@ -183,6 +197,14 @@ TEST_F(Replaying, AReplayPlaysTheSameGameWithNoFileOfThePlayersAndWritesNone) {
   EXPECT_TRUE(elsewhere_.Names().empty());
 }
 
+// A recording proves the game, not the build: another version's, or the page's, replays here.
+TEST_F(Replaying, ARecordingOfTheSameGameByAnotherVersionReplays) {
+  const std::string edited = Edited("program ", "program crisis 9.9.9 (web page)");
+  ASSERT_NE(edited, text_);
+  const Outcome replayed = Replayed(edited);
+  EXPECT_EQ(replayed.Status, 0) << Joined(replayed.Words);
+}
+
 TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
   MemoryFileStore saves;
   const Outcome replayed = Replayed(text_, &saves);
@@ -190,6 +212,22 @@ TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
   EXPECT_EQ(saves.Names(), std::vector<std::string>{"SLOT.OXL"});
   EXPECT_EQ(saves.Bytes("SLOT.OXL"), player_.Bytes("SLOT.OXL"));
   EXPECT_TRUE(elsewhere_.Names().empty());
+}
+
+// A save the folder refuses (the disk's folder store refuses a link, see its own tests) is
+// told, and the replay goes on as the recording says: the game hears what became of the save
+// when it was recorded.
+TEST_F(Replaying, ASaveTheFolderRefusesIsToldAndTheReplayFollowsTheRecording) {
+  MemoryFileStore saves;
+  saves.RefusedWrites["SLOT.OXL"] = "It has other hard links, which a replay never writes through";
+  const Outcome replayed = Replayed(text_, &saves);
+  EXPECT_EQ(replayed.Status, 0);
+  ASSERT_EQ(replayed.Words.size(), 2U) << Joined(replayed.Words);
+  EXPECT_EQ(replayed.Words[0].Line,
+            "the replayed game's save SLOT.OXL was not written: It has other hard links, which a "
+            "replay never writes through");
+  EXPECT_EQ(replayed.Words[1].What, ClosingWord::Kind::Summary);
+  EXPECT_TRUE(saves.Names().empty());
 }
 
 TEST(Replay, AReplayPlaysTheRecordedDelaysAndTonesOrNoneWhenFast) {
@@ -206,6 +244,16 @@ TEST(Replay, AReplayPlaysTheRecordedDelaysAndTonesOrNoneWhenFast) {
   EXPECT_EQ(fast.Status, 0) << Joined(fast.Words);
   EXPECT_TRUE(fast.Events.empty());
   EXPECT_NE(Joined(fast.Words).find(", wrong code"), std::string::npos) << Joined(fast.Words);
+}
+
+// The replay of `text` leaves it: status 1, and one word that starts with `said`.
+void ExpectAstray(const std::string& text, const std::string& said) {
+  MemoryFileStore elsewhere;
+  const Outcome replayed = ReplayText(text, elsewhere);
+  EXPECT_EQ(replayed.Status, 1);
+  ASSERT_EQ(replayed.Words.size(), 1U) << Joined(replayed.Words);
+  EXPECT_EQ(replayed.Words[0].What, ClosingWord::Kind::Problem);
+  EXPECT_EQ(replayed.Words[0].Line.substr(0, said.size()), said) << replayed.Words[0].Line;
 }
 
 struct AstrayCase {
@@ -227,6 +275,9 @@ TEST_F(Replaying, WhereTheGameLeavesTheRecordingTheReplayStopsWithStatusOneAndSa
       {"the last screen", "screen Captian", "screen Captain",
        "the replay leaves the recording at turn 3: the screen at the last key is not the recorded "
        "one: its row "},
+      {"the last screen's cursor", "cursor ", "cursor 0 0",
+       "the replay leaves the recording at turn 3: the screen at the last key is not the recorded "
+       "one: its cursor differs"},
       {"a turn left out", "turn 2 ", "# no turn here",
        "the replay leaves the recording at turn 2: the game starts a turn where line "},
       // The score's line is then no number: the game reads no further and asks again.
@@ -238,11 +289,49 @@ TEST_F(Replaying, WhereTheGameLeavesTheRecordingTheReplayStopsWithStatusOneAndSa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
-    const Outcome replayed = Replayed(Edited(c.Start, c.By));
-    EXPECT_EQ(replayed.Status, 1);
-    ASSERT_EQ(replayed.Words.size(), 1U) << Joined(replayed.Words);
-    EXPECT_EQ(replayed.Words[0].What, ClosingWord::Kind::Problem);
-    EXPECT_EQ(replayed.Words[0].Line.substr(0, c.Said.size()), c.Said) << replayed.Words[0].Line;
+    ExpectAstray(Edited(c.Start, c.By), c.Said);
+  }
+}
+
+struct ForgedField {
+  const char* What;
+  std::string Start;  // the first line that starts so has its field changed
+  std::string Field;  // the word before the field
+  std::string Value;
+  std::string Said;
+};
+
+// Every field the game produces is compared, each on its own: a forger who changes one and
+// keeps the others (the state's hash) is found out at its line.
+TEST_F(Replaying, EveryFieldOfEveryRecordIsComparedWithWhatTheReplayProduced) {
+  const std::string turn2 =
+      "the replay leaves the recording at turn 2: the game's state is not "
+      "the one line ";
+  const std::string end =
+      "the replay leaves the recording at turn 3: the game ends (quit, "
+      "status 0, 3 turns, level 0, score ";
+  const ForgedField cases[] = {
+      {"a turn's level", "turn 2 ", "level", "7", turn2},
+      {"a turn's score", "turn 2 ", "score", "31337", turn2},
+      {"a turn's state", "turn 2 ", "state", "00000000", turn2},
+      {"the end's score", "end quit", "score", "31337", end},
+      {"the end's level", "end quit", "level", "7", end},
+      {"the end's turns", "end quit", "turns", "4", end},
+      {"the end's state", "end quit", "state", "00000000", end},
+      {"the end's kind", "end", "end", "destroyed", end},
+      {"the end's status", "end quit", "status", "1", end},
+      {"a load's name", "load TEST", "load", "TEXT.OXL",
+       "the replay leaves the recording before its first turn: the game loads TEST.OXL where line "
+       "8 loads TEXT.OXL"},
+      {"a refused load's name", "load GONE", "load", "GONF.OXL",
+       "the replay leaves the recording before its first turn: the game loads GONE.OXL where line "
+       "5 loads GONF.OXL"},
+      {"a save's name", "save SLOT", "save", "SLOW.OXL",
+       "the replay leaves the recording at turn 2: the game saves SLOT.OXL where line "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    ExpectAstray(WithField(c.Start, c.Field, c.Value), c.Said);
   }
 }
 

@@ -139,7 +139,8 @@ int ReplaceCarefully(const std::string& path, std::string_view bytes, mode_t mod
 // Takes the file's lock for a rewrite in place, so that two games saving it at once leave one
 // whole version (flock: each open of the file locks on its own, between processes and threads
 // alike). Waits while another save holds it, at most `waitMs`, and no longer once a signal
-// has come that ends the game; 0 or errno. The lock goes when the file is closed.
+// has come that ends the game; 0 or errno, EWOULDBLOCK when another still holds it (nothing
+// else in a save gives that). The lock goes when the file is closed.
 int LockForRewrite(int fd, int waitMs) {
   for (int waited = 0;; waited += kLockPollMs) {
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
@@ -294,7 +295,100 @@ class PosixFileReading final : public FileReading {
   int error_ = 0;
 };
 
+constexpr const char* kSymbolicLink = "It is a symbolic link, which a replay never follows";
+constexpr const char* kOtherLinks = "It has other hard links, which a replay never writes through";
+
+// The folder, open for names relative to it; -1 with errno set.
+int OpenFolder(const std::string& folder) {
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether the name names a file in the folder itself, not one in another folder.
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// Why the folder's entry `status` is not to be replaced by a save, or nothing.
+const char* RefusalOf(const struct stat& status) {
+  if (S_ISLNK(status.st_mode)) return kSymbolicLink;
+  if (S_ISDIR(status.st_mode)) return "Is a directory";
+  if (!S_ISREG(status.st_mode)) return "Not a regular file";
+  if (status.st_nlink > 1) return kOtherLinks;
+  return nullptr;
+}
+
+// A new file in the folder, filled, flushed and renamed over `name`, with the permission bits
+// of the file it replaces, if any; the temporary file is gone whatever happens. 0 or errno.
+int ReplaceInFolder(int folder, const std::string& name, std::string_view bytes,
+                    const struct stat* old) {
+  std::string temporary;
+  int fd = -1;
+  for (int attempt = 0; attempt < kTemporaryNameAttempts && fd < 0; ++attempt) {
+    temporary = name + "." + std::to_string(getpid()) + "." + std::to_string(attempt) + ".tmp";
+    fd = openat(folder, temporary.c_str(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  int error = old == nullptr || fchmod(fd, old->st_mode & 07777) == 0 ? 0 : errno;
+  if (error == 0) {
+    error = FillAndClose(fd, bytes);
+  } else {
+    close(fd);
+  }
+  if (error == 0 && renameat(folder, temporary.c_str(), folder, name.c_str()) != 0) error = errno;
+  if (error != 0) {
+    unlinkat(folder, temporary.c_str(), 0);
+    return error;
+  }
+  fsync(folder);
+  return 0;
+}
+
 }  // namespace
+
+std::string DiskFolderStore::WriteFile(const std::string& name, std::string_view bytes) {
+  if (!IsPlainName(name)) return "Not a name in the folder";
+  const FileDescriptor folder(OpenFolder(folder_));
+  if (folder.Fd < 0) return SystemReason(errno);
+  struct stat old {};
+  const bool exists = fstatat(folder.Fd, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!exists && errno != ENOENT) return SystemReason(errno);
+  if (const char* refusal = exists ? RefusalOf(old) : nullptr) return refusal;
+  const int error = ReplaceInFolder(folder.Fd, name, bytes, exists ? &old : nullptr);
+  return error == 0 ? std::string() : SystemReason(error);
+}
+
+std::unique_ptr<FileReading> DiskFolderStore::OpenFile(const std::string& name,
+                                                       std::string& reason) {
+  if (!IsPlainName(name)) {
+    reason = "Not a name in the folder";
+    return nullptr;
+  }
+  const FileDescriptor folder(OpenFolder(folder_));
+  if (folder.Fd < 0) {
+    reason = SystemReason(errno);
+    return nullptr;
+  }
+  const int fd =
+      openat(folder.Fd, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = errno == ELOOP ? kSymbolicLink : SystemReason(errno);
+    return nullptr;
+  }
+  auto reading = std::make_unique<PosixFileReading>(fd);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    reason = SystemReason(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = SystemReason(EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "Not a regular file";
+  } else {
+    return reading;
+  }
+  return nullptr;
+}
 
 std::string SystemReason(int error) {
   static const locale_t plainLocale = newlocale(LC_ALL_MASK, "C", nullptr);
@@ -316,6 +410,7 @@ std::string DiskFileStore::WriteFile(const std::string& path, std::string_view b
   } else {
     error = SaveOverExistingFile(target, old, bytes, static_cast<int>(lockWait_.count()));
   }
+  if (error == EWOULDBLOCK) return "Another program is using the file";  // holds its lock
   return error == 0 ? std::string() : SystemReason(error);
 }
 

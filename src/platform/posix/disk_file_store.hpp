@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "game/file_store.hpp"
 
@@ -32,6 +33,22 @@ class DiskFileStore final : public FileStore {
 
  private:
   std::chrono::milliseconds lockWait_;
+};
+
+// The files of one folder, where a replay puts the recorded game's saves: each is created inside
+// the folder and nowhere else. Names are plain names in it, opened relative to the folder; a
+// symbolic link, a file with other hard links, a folder, a FIFO or a device there is refused,
+// never followed or written through. A save is a new file, flushed, then renamed over the old
+// one, so even a link put in its place meanwhile is replaced, never written through.
+class DiskFolderStore final : public FileStore {
+ public:
+  // The folder's path; a link on the path itself is the player's to name, and is followed.
+  explicit DiskFolderStore(std::string folder) : folder_(std::move(folder)) {}
+  std::string WriteFile(const std::string& name, std::string_view bytes) override;
+  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
+
+ private:
+  std::string folder_;
 };
 
 // The system's English text for an errno value, the same in every locale.

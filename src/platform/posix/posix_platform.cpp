@@ -20,22 +20,6 @@
 
 namespace {
 
-// The store's files in a folder of it: where a replay's saves go when the player names one.
-class FilesInFolder final : public FileStore {
- public:
-  FilesInFolder(FileStore& files, std::string folder) : files_(files), folder_(std::move(folder)) {}
-  std::string WriteFile(const std::string& name, std::string_view bytes) override {
-    return files_.WriteFile(folder_ + "/" + name, bytes);
-  }
-  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override {
-    return files_.OpenFile(folder_ + "/" + name, reason);
-  }
-
- private:
-  FileStore& files_;
-  std::string folder_;
-};
-
 // Whether a path reads the same to a shell as on the screen: no quoting needed.
 bool ShellPlain(std::string_view path) {
   return std::all_of(path.begin(), path.end(), [](char c) {
@@ -85,7 +69,7 @@ class PosixPlatform final : public NativePlatform {
   }
 
   std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
-    return std::make_unique<FilesInFolder>(files_, folder);
+    return std::make_unique<DiskFolderStore>(folder);
   }
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {

@@ -14,9 +14,13 @@ constexpr std::uint8_t kControlSequenceIntroducer = 0x9B;  // CSI in its 8-bit f
 constexpr std::uint8_t kSingleShift3 = 0x8F;               // SS3 in its 8-bit form
 constexpr std::uint8_t kUtf8LeadOfC1 = 0xC2;  // U+0080-U+009F are C2 80 to C2 9F in UTF-8
 
-// ESC ] (OSC), ESC _ (APC) and ESC ^ (PM) open strings; ESC P and ESC X stay Alt-P and Alt-X.
+// ESC ] (OSC), ESC _ (APC) and ESC ^ (PM) open strings; ESC P (DCS) and ESC X (SOS) open
+// them only when more bytes follow at once, and are Alt-P and Alt-X alone.
 bool OpensStringAfterEscape(std::uint8_t byte) {
   return byte == ']' || byte == '_' || byte == '^';
+}
+bool OpensStringInABurst(std::uint8_t byte) {
+  return byte == 'P' || byte == 'X';
 }
 // The 8-bit DCS, SOS, OSC, PM and APC.
 bool OpensStringAlone(std::uint8_t byte) {
@@ -184,6 +188,10 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& keys) {
     case State::Escape:
       FeedEscape(byte, keys);
       break;
+    case State::StringOrAlt:
+      OpenString();
+      FeedString(byte);
+      break;
     case State::Csi:
       FeedCsi(byte, keys);
       break;
@@ -220,7 +228,18 @@ void KeyDecoder::Feed(std::uint8_t byte, std::vector<KeyEvent>& keys) {
   }
 }
 
+void KeyDecoder::OpenString() {
+  state_ = State::String;
+  continuationBytesLeft_ = 0;
+  stringLength_ = 0;
+}
+
 void KeyDecoder::FeedString(std::uint8_t byte) {
+  // A string whose end never comes does not hold the keys for ever.
+  if (++stringLength_ >= LongestString) {
+    state_ = State::Ground;
+    return;
+  }
   // In UTF-8 a byte 0x80-0xBF after a lead byte belongs to a character of the string's text,
   // so a 0x9C there is no terminator.
   // C2 9C is ST itself, UTF-8-encoded.
@@ -242,7 +261,20 @@ void KeyDecoder::FeedString(std::uint8_t byte) {
 
 void KeyDecoder::Timeout(std::vector<KeyEvent>& keys) {
   if (state_ == State::Escape) keys.push_back(Plain(kEscape));
+  if (state_ == State::StringOrAlt) keys.push_back(Extended(*AltScanCode(escaped_)));
   state_ = State::Ground;
+}
+
+int KeyDecoder::WaitMs() const {
+  switch (state_) {
+    case State::String:
+    case State::StringEscape:
+      return StringWaitMs;
+    case State::StringOrAlt:
+      return BurstWaitMs;
+    default:
+      return SequenceWaitMs;
+  }
 }
 
 void KeyDecoder::FeedGround(std::uint8_t byte, std::vector<KeyEvent>& keys) {
@@ -273,7 +305,7 @@ void KeyDecoder::OpenC1(char32_t control) {
   } else if (control == kSingleShift3) {
     state_ = State::Ss3;
   } else if (OpensStringAlone(static_cast<std::uint8_t>(control))) {
-    state_ = State::String;
+    OpenString();
   }
 }
 
@@ -327,8 +359,10 @@ void KeyDecoder::FeedEscape(std::uint8_t byte, std::vector<KeyEvent>& keys) {
   } else if (byte == kEscape) {
     keys.push_back(Plain(kEscape));  // the first Esc alone; the second may start a sequence
   } else if (OpensStringAfterEscape(byte)) {
-    state_ = State::String;
-    continuationBytesLeft_ = 0;
+    OpenString();
+  } else if (timed_ && OpensStringInABurst(byte)) {
+    state_ = State::StringOrAlt;
+    escaped_ = byte;
   } else if (const auto scanCode = AltScanCode(byte)) {
     state_ = State::Ground;
     keys.push_back(Extended(*scanCode));

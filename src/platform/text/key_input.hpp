@@ -11,13 +11,15 @@
 
 class KeyInput {
  public:
-  KeyInput(bool utf8, bool fromKeyFile) : decoder_(utf8), fromKeyFile_(fromKeyFile) {}
+  KeyInput(bool utf8, bool fromKeyFile) : decoder_(utf8, !fromKeyFile), fromKeyFile_(fromKeyFile) {}
 
   // Takes one byte; every key it completes is appended to keys.
   void Feed(std::uint8_t byte, std::vector<KeyEvent>& keys);
-  // No byte came for KeyDecoder::SequenceWaitMs, or none will come: what is held is decided.
+  // No byte came for WaitMs, or none will come: what is held is decided.
   void Timeout(std::vector<KeyEvent>& keys) { decoder_.Timeout(keys); }
   bool Waiting() const { return decoder_.Waiting(); }
+  // While Waiting, how long to wait for the next byte: longer inside a terminal string.
+  int WaitMs() const { return decoder_.WaitMs(); }
 
  private:
   KeyDecoder decoder_;

@@ -9,7 +9,7 @@ std::optional<KeyEvent> KeyReader::Next(const std::function<void()>& service) {
       return key;
     }
     if (ended_) return std::nullopt;
-    Wait(input_.Waiting() ? KeyDecoder::SequenceWaitMs : -1);
+    Wait(input_.Waiting() ? input_.WaitMs() : -1);
   }
 }
 

@@ -5,6 +5,10 @@
 #include <algorithm>
 
 std::string WindowsReason(std::uint32_t error) {
+  // Windows' words for these name a "process"; the player knows it as another program.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+    return "Another program is using the file";
+  }
   char* text = nullptr;
   const DWORD length = FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

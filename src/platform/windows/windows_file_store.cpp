@@ -224,7 +224,127 @@ class WindowsFileReading final : public FileReading {
   DWORD error_ = ERROR_SUCCESS;
 };
 
+constexpr const char* kLink = "It is a symbolic link or junction, which a replay never follows";
+constexpr const char* kOtherLinks = "It has other hard links, which a replay never writes through";
+
+// The folder a replay's saves go to, open without FILE_SHARE_DELETE so that it cannot be moved
+// or replaced while a save goes in.
+HANDLE OpenFolder(const std::string& folder) {
+  return CreateFileW(WideFromUtf8(folder).c_str(), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Why a folder cannot be opened: a missing one is a path not found, as a plain create in it says.
+std::string FolderReason(DWORD error) {
+  return WindowsReason(error == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : error);
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b) {
+  return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                              static_cast<int>(b.size()), TRUE) == CSTR_EQUAL;
+}
+
+// Why the file open at `path` (its reparse points not followed) is not a plain file of the
+// folder's own, or nothing.
+std::string RefusalInFolder(HANDLE file, const std::wstring& path,
+                            BY_HANDLE_FILE_INFORMATION& information) {
+  if (GetFileType(file) != FILE_TYPE_DISK) return kNotAFile;
+  if (GetFileInformationByHandle(file, &information) == 0) return WindowsReason(GetLastError());
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return kLink;
+  if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return kNotAFile;
+  if (!SamePath(FinalPath(file), path)) return kLink;
+  if (information.nNumberOfLinks > 1) return kOtherLinks;
+  return {};
+}
+
+// The path of a name in the folder, the folder's every link followed; empty when unknown.
+std::wstring PathInFolder(HANDLE folder, const std::string& name) {
+  const std::wstring path = FinalPath(folder);
+  return path.empty() ? path : path + L"\\" + WideFromUtf8(name);
+}
+
+// A new file beside `path`, filled, flushed and moved over it; the temporary file is gone
+// whatever happens.
+DWORD MoveIntoPlace(const std::wstring& path, std::string_view bytes) {
+  std::wstring temporary;
+  DWORD error = ERROR_SUCCESS;
+  FileHandle file = CreateTemporaryFile(path, temporary, error);
+  if (!file.Valid()) return error;
+  error = FillAndFlush(file.Get(), bytes);
+  const DWORD closeError = file.Close();
+  if (error == ERROR_SUCCESS) error = closeError;
+  if (error == ERROR_SUCCESS &&
+      MoveFileExW(temporary.c_str(), path.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    error = GetLastError();
+  }
+  if (error != ERROR_SUCCESS) DeleteFileW(temporary.c_str());
+  return error;
+}
+
 }  // namespace
+
+std::string WindowsFolderStore::WriteFile(const std::string& name, std::string_view bytes) {
+  if (std::string problem = WindowsNameProblem(name); !problem.empty()) return problem;
+  const FileHandle folder(OpenFolder(folder_));
+  if (!folder.Valid()) return FolderReason(GetLastError());
+  const std::wstring path = PathInFolder(folder.Get(), name);
+  if (path.empty()) return WindowsReason(GetLastError());
+  BY_HANDLE_FILE_INFORMATION old{};
+  bool existing = false;
+  {
+    // What stands there now, its reparse point not followed.
+    const FileHandle there(
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (there.Valid()) {
+      if (std::string refusal = RefusalInFolder(there.Get(), path, old); !refusal.empty()) {
+        return refusal;
+      }
+      existing = true;
+    } else if (const DWORD error = GetLastError(); error != ERROR_FILE_NOT_FOUND) {
+      return WindowsReason(error);
+    }
+  }
+  // As Windows refuses it to a plain create, administrators included.
+  if (existing && (old.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return WindowsReason(ERROR_ACCESS_DENIED);
+  }
+  const DWORD error = MoveIntoPlace(path, bytes);
+  if (error != ERROR_SUCCESS) return WindowsReason(error);
+  if (existing) KeepAttributes(path, old.dwFileAttributes);
+  return {};
+}
+
+std::unique_ptr<FileReading> WindowsFolderStore::OpenFile(const std::string& name,
+                                                          std::string& reason) {
+  if (std::string problem = WindowsNameProblem(name); !problem.empty()) {
+    reason = std::move(problem);
+    return nullptr;
+  }
+  const FileHandle folder(OpenFolder(folder_));
+  if (!folder.Valid()) {
+    reason = FolderReason(GetLastError());
+    return nullptr;
+  }
+  const std::wstring path = PathInFolder(folder.Get(), name);
+  if (path.empty()) {
+    reason = WindowsReason(GetLastError());
+    return nullptr;
+  }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = WindowsReason(GetLastError());
+    return nullptr;
+  }
+  auto reading = std::make_unique<WindowsFileReading>(file);
+  BY_HANDLE_FILE_INFORMATION information{};
+  reason = RefusalInFolder(file, path, information);
+  if (reason == kOtherLinks) reason.clear();  // another name of the file harms no reading
+  return reason.empty() ? std::move(reading) : nullptr;
+}
 
 std::string WindowsFileStore::WriteFile(const std::string& name, std::string_view bytes) {
   if (std::string problem = WindowsNameProblem(name); !problem.empty()) return problem;

@@ -6,7 +6,8 @@
 // temporary file is left behind. Names arrive as UTF-8 (the typed code page 437 name's
 // characters) and go to Windows as UTF-16; a name Windows keeps for a device, or with a
 // character its file systems refuse, is refused with the reason, for reading too. The files
-// are those of the current folder, or of a folder the player named (where a replay's saves go).
+// are those of the current folder, or of a folder the player named (the recording a replay
+// reads); a replay's saves go to a WindowsFolderStore.
 
 #include <memory>
 #include <string>
@@ -25,6 +26,25 @@ class WindowsFileStore final : public FileStore {
   // place, still flushed. A symbolic link is followed and the file it names replaced.
   std::string WriteFile(const std::string& name, std::string_view bytes) override;
   // Opens the file for reading only and refuses anything but a file on a disk.
+  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
+
+ private:
+  std::string folder_;
+};
+
+// The files of one folder, where a replay puts the recorded game's saves: each is created inside
+// the folder and nowhere else. The folder is held open while a save goes in, so it stays the
+// folder named; a symbolic link or junction (any reparse point), a file with other hard links, a
+// name that leads out of the folder (as Wine shows a POSIX link), a read-only file, a folder or
+// a device there is refused, never followed or written through. A save is a new file, flushed,
+// then moved over the old one, so a link put in its place meanwhile is replaced, never written
+// through.
+class WindowsFolderStore final : public FileStore {
+ public:
+  // The folder's path (UTF-8); a link on the path itself is the player's to name, and is
+  // followed.
+  explicit WindowsFolderStore(std::string folder) : folder_(std::move(folder)) {}
+  std::string WriteFile(const std::string& name, std::string_view bytes) override;
   std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
 
  private:

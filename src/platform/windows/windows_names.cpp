@@ -22,10 +22,12 @@ std::string Upper(std::string_view text) {
   return upper;
 }
 
-// The device names, in upper case; COM and LPT also take the superscript digits 1-3.
+// The device names, in upper case; COM and LPT also take the superscript digits 1-3. CONIN$
+// and CONOUT$ open the console's input and output.
 bool IsDeviceName(std::string_view base) {
   const std::string name = Upper(base);
-  constexpr std::array<std::string_view, 4> kPlain = {"CON", "PRN", "AUX", "NUL"};
+  constexpr std::array<std::string_view, 6> kPlain = {"CON", "PRN",    "AUX",
+                                                      "NUL", "CONIN$", "CONOUT$"};
   if (std::find(kPlain.begin(), kPlain.end(), name) != kPlain.end()) return true;
   if (name.size() < 4 || (name.compare(0, 3, "COM") != 0 && name.compare(0, 3, "LPT") != 0)) {
     return false;

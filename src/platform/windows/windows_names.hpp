@@ -1,8 +1,8 @@
 #pragma once
 // The file names Windows cannot keep: those with a character its file systems refuse, and
-// the names it keeps for its devices (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or
-// without an extension), which would open a device, not a file. Plain code, tested without
-// Windows.
+// the names it keeps for its devices (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, and the
+// console's CONIN$ and CONOUT$, with or without an extension), which would open a device, not
+// a file. Plain code, tested without Windows.
 
 #include <string>
 #include <string_view>

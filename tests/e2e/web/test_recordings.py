@@ -174,10 +174,21 @@ class Recordings(unittest.TestCase):
                     ("crisis-recording 1\nprogram crisis\nseed 1\nkeys x\nturn 7 level 0\n",
                      "The replay leaves the recording before its first turn: line 5: a turn is "
                      "\"turn N level L score S state HHHHHHHH\"."),
+                    # An editor's changes: still a recording, refused as one, not as a save.
+                    ("\ufeffcrisis-recording 1\nprogram crisis\nseed 1\n",
+                     "This is no recording to replay: line 1: the recording starts with a "
+                     "byte-order mark (EF BB BF), which an editor added: a recording is UTF-8 "
+                     "without one."),
+                    ("crisis-recording 1\rprogram crisis\rseed 1\r",
+                     "This is no recording to replay: line 1: the recording's lines end in a "
+                     "carriage return alone (CR): a recording's lines end in LF, or CR LF."),
+                    ("\n  crisis-recording 1\nprogram crisis\nseed 1\n",
+                     "This is no recording to replay: line 1: this is not a recording: a "
+                     "recording starts with \"crisis-recording 1\"."),
             ):
                 with self.subTest(reason[:40]):
                     path = os.path.join(self.folder, "bad.crec")
-                    with open(path, "w") as file:
+                    with open(path, "w", encoding="utf-8", newline="") as file:
                         file.write(text)
                     self.replay(s, path)
                     s.wait_until(lambda: s.ended() == 1, "the refusal")

@@ -182,6 +182,31 @@ class Replays(unittest.TestCase):
                     os.remove(os.path.join(saves, file))
         self.assertEqual(os.listdir(self.folder), ["saves"])
 
+    def test_a_replays_save_writes_through_no_link_in_its_folder_and_the_replay_goes_on(self):
+        # Wine shows a POSIX link as the file it names: the save must still not reach it.
+        saves = os.path.join(self.folder, "saves")
+        os.mkdir(saves)
+        victim = os.path.join(self.folder, "victim")
+        with open(victim, "wb") as file:
+            file.write(b"the player's own")
+        for kind, make, reason in (
+                ("a symbolic link", lambda slot: os.symlink("../victim", slot),
+                 b"It is a symbolic link or junction, which a replay never follows"),
+                ("a hard link", lambda slot: os.link(victim, slot),
+                 b"It has other hard links, which a replay never writes through")):
+            with self.subTest(kind):
+                slot = os.path.join(saves, "SLOT.OXL")
+                make(slot)
+                status, out, errors = run(self.folder, ["--replay", recordings.path("save"), "--check",
+                                                        "--saves-to", "saves"])
+                expected = recordings.LastScreen("save").summary() + "\n"
+                self.assertEqual((status, out), (0, expected.encode()))
+                self.assertEqual(errors, b"crisis: the replayed game's save SLOT.OXL was not written: "
+                                         + reason + b"\n")
+                self.assertEqual(file_bytes(victim), b"the player's own")
+                self.assertEqual(os.listdir(saves), ["SLOT.OXL"])
+                os.remove(slot)
+
     def test_a_recording_that_is_none_or_that_the_game_leaves_says_so_with_status_one(self):
         with open(recordings.path("wrong-code"), encoding="utf-8") as file:
             text = file.read()
@@ -194,6 +219,8 @@ class Replays(unittest.TestCase):
                 ("other.crec", "crisis: other.crec cannot be replayed: line 1: "),
                 ("CON", "crisis: CON cannot be replayed: cannot open it: Windows keeps this "
                         "name for a device\n"),
+                ("CONIN$", "crisis: CONIN$ cannot be replayed: cannot open it: Windows keeps this "
+                           "name for a device\n"),
                 ("astray.crec", "crisis: the replay leaves the recording before its first turn: "
                                 "the screen at the last key is not the recorded one")):
             with self.subTest(path):

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "platform/posix/disk_files.hpp"
@@ -397,7 +398,7 @@ TEST_F(WriteSaveFileTest, ARewriteInPlaceGivesUpOnAFileHeldForGood) {
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   DiskFileStore store(std::chrono::milliseconds(200));
-  EXPECT_EQ(store.WriteFile("second.OXL", kNew), "Resource temporarily unavailable");
+  EXPECT_EQ(store.WriteFile("second.OXL", kNew), "Another program is using the file");
   EXPECT_EQ(FileBytes("first.OXL"), kOld);
   close(held);
   EXPECT_EQ(store.WriteFile("second.OXL", kNew), "");
@@ -475,3 +476,90 @@ TEST_F(WriteSaveFileTest, ARewriteInPlaceWaitsWhileAnotherSaveHoldsTheFile) {
 }
 
 }  // namespace
+
+// A replay's saves go into the folder it is given and nowhere else: what stands in the folder
+// under the save's name is replaced only when it is a plain file of its own, and no link there
+// is followed or written through. Nothing else in the folder or outside it changes.
+struct FolderStoreTest : InTemporaryFolder {
+  void SetUp() override {
+    std::filesystem::create_directory("saves");
+    std::filesystem::create_directory("outside");
+    WriteBytes("victim", kOld);
+  }
+};
+
+TEST_F(FolderStoreTest, ASaveIsCreatedInsideTheFolderAndNoLinkThereIsFollowed) {
+  const std::string symbolicLink = "It is a symbolic link, which a replay never follows";
+  const struct {
+    const char* What;
+    std::function<void()> Make;  // what stands at saves/SLOT.OXL
+    std::string Reason;
+  } cases[] = {
+      {"nothing", [] {}, ""},
+      {"a file of its own", [] { WriteBytes("saves/SLOT.OXL", kOld); }, ""},
+      {"a symbolic link to a file outside",
+       [] { std::filesystem::create_symlink("../victim", "saves/SLOT.OXL"); }, symbolicLink},
+      {"a symbolic link to a file not yet there",
+       [] { std::filesystem::create_symlink("../made", "saves/SLOT.OXL"); }, symbolicLink},
+      {"a symbolic link to a folder outside",
+       [] { std::filesystem::create_directory_symlink("../outside", "saves/SLOT.OXL"); },
+       symbolicLink},
+      {"a hard link of a file outside",
+       [] { std::filesystem::create_hard_link("victim", "saves/SLOT.OXL"); },
+       "It has other hard links, which a replay never writes through"},
+      {"a folder", [] { std::filesystem::create_directory("saves/SLOT.OXL"); }, "Is a directory"},
+      {"a FIFO", [] { ASSERT_EQ(mkfifo("saves/SLOT.OXL", 0600), 0); }, "Not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    std::filesystem::remove_all("saves/SLOT.OXL");
+    c.Make();
+    const auto before = std::filesystem::symlink_status("saves/SLOT.OXL").type();
+    DiskFolderStore saves("saves");
+    EXPECT_EQ(saves.WriteFile("SLOT.OXL", kNew), c.Reason);
+    EXPECT_EQ(Entries("saves"), std::vector<std::string>{"SLOT.OXL"});
+    if (c.Reason.empty()) {
+      EXPECT_TRUE(
+          std::filesystem::is_regular_file(std::filesystem::symlink_status("saves/SLOT.OXL")));
+      EXPECT_EQ(FileBytes("saves/SLOT.OXL"), kNew);
+    } else {
+      EXPECT_EQ(std::filesystem::symlink_status("saves/SLOT.OXL").type(), before);
+    }
+    EXPECT_EQ(FileBytes("victim"), kOld);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"outside", "saves", "victim"}));
+    EXPECT_TRUE(Entries("outside").empty());
+  }
+}
+
+TEST_F(FolderStoreTest, AFileReplacedKeepsItsPermissionsAndAFolderOrNameElsewhereIsRefused) {
+  WriteBytes("saves/SLOT.OXL", kOld);
+  ASSERT_EQ(chmod("saves/SLOT.OXL", 0640), 0);
+  DiskFolderStore saves("saves");
+  EXPECT_EQ(saves.WriteFile("SLOT.OXL", kNew), "");
+  EXPECT_EQ(ModeOf("saves/SLOT.OXL"), 0640U);
+  EXPECT_EQ(saves.WriteFile("../victim", kNew), "Not a name in the folder");
+  EXPECT_EQ(FileBytes("victim"), kOld);
+  DiskFolderStore gone("gone");
+  EXPECT_EQ(gone.WriteFile("SLOT.OXL", kNew), "No such file or directory");
+  // The folder's own path is the player's to name: a link to a folder is followed.
+  std::filesystem::create_directory_symlink("saves", "linked");
+  DiskFolderStore linked("linked");
+  EXPECT_EQ(linked.WriteFile("OTHER.OXL", kNew), "");
+  EXPECT_EQ(FileBytes("saves/OTHER.OXL"), kNew);
+}
+
+TEST_F(FolderStoreTest, AFileIsReadFromTheFolderAndNotThroughALink) {
+  WriteBytes("saves/SLOT.OXL", kOld);
+  std::filesystem::create_symlink("../victim", "saves/LINK.OXL");
+  DiskFolderStore saves("saves");
+  std::string reason;
+  const auto reading = saves.OpenFile("SLOT.OXL", reason);
+  ASSERT_NE(reading, nullptr) << reason;
+  std::array<char, 8> start{};
+  EXPECT_EQ(reading->Fill(start.data(), 3), 3);
+  EXPECT_EQ(std::string(start.data(), 3), "Old");
+  EXPECT_EQ(saves.OpenFile("LINK.OXL", reason), nullptr);
+  EXPECT_EQ(reason, "It is a symbolic link, which a replay never follows");
+  EXPECT_EQ(saves.OpenFile("GONE.OXL", reason), nullptr);
+  EXPECT_EQ(reason, "No such file or directory");
+}

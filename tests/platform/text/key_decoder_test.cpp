@@ -115,7 +115,11 @@ TEST(KeyDecoder, TerminalSequencesBecomeDosKeys) {
        "\x1b]0;\xc3\x9c\xc3\x9fX\x07k",
        {'k'}},
       {"a string left open is dropped at the wait", "\x1b]0;unfinished", {}},
-      {"ESC P and ESC X stay Alt-P and Alt-X", "\x1bPk\x1bXk", {0, 25, 'k', 0, 45, 'k'}},
+      {"7-bit DCS and SOS in one burst",
+       "\x1bP1+r544e\x1b\\a\x1bXsos text\x07"
+       "b",
+       {'a', 'b'}},
+      {"ESC P and ESC X at the end are Alt-P and Alt-X", "\x1bX", {0, 45}},
       {"alt-backslash is Esc and the key", "\x1b\\", {27, '\\'}},
   };
   for (const auto& c : cases) {
@@ -282,7 +286,7 @@ TEST(KeyDecoder, WithoutUtf8TheEightBitOpenersStillOpenStrings) {
             (std::vector<int>{'k', 'j'}));
 }
 
-// The terminal may stop in the middle of a string; once it is quiet for the sequence wait,
+// The terminal may stop in the middle of a string; once it is quiet for the string's wait,
 // the string is dropped and typing goes on.
 TEST(KeyDecoder, AStringLeftOpenIsDroppedAfterTheWaitAndTypingGoesOn) {
   for (const std::string opener : {"\x1b]", "\x1b_", "\x1b^", "\x9d", "\x90"}) {
@@ -298,6 +302,138 @@ TEST(KeyDecoder, AStringLeftOpenIsDroppedAfterTheWaitAndTypingGoesOn) {
     EXPECT_EQ(keys[0].Code, 't');
     EXPECT_EQ(keys[3].Code, 7);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What a terminal sends: bytes, then a quiet of so many milliseconds.
+struct Burst {
+  std::string Bytes;
+  int QuietMs;
+};
+
+constexpr int kLongQuiet = 60000;
+
+// Keys as a reader gets them: each burst fed, then, where the decoder waits for more and the
+// quiet lasts as long as its wait, the wait's end.
+std::vector<int> DecodeBursts(const std::vector<Burst>& bursts) {
+  KeyDecoder decoder;
+  std::vector<KeyEvent> keys;
+  for (const Burst& burst : bursts) {
+    for (const char c : burst.Bytes) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+    if (decoder.Waiting() && burst.QuietMs >= decoder.WaitMs()) decoder.Timeout(keys);
+  }
+  EXPECT_FALSE(decoder.Waiting()) << "the last burst ends in a long quiet";
+  std::vector<int> codes;
+  for (const auto& key : keys) {
+    if (key.Extended) codes.push_back(0);
+    codes.push_back(key.Code);
+  }
+  return codes;
+}
+
+struct BurstCase {
+  const char* Name;
+  std::vector<Burst> Bursts;
+  std::vector<int> Keys;
+};
+
+// A string's body, once begun, lasts until its end or a second of quiet, so one that a slow
+// link brings in pieces types nothing; the single key's wait still decides a lone Esc; ESC P
+// and ESC X open DCS and SOS when more bytes follow in the same burst, and alone are Alt-P and
+// Alt-X.
+TEST(KeyDecoder, AStringThatArrivesInPiecesTypesNothingAndALoneEscOrAltKeyStaysOne) {
+  const std::string longest(KeyDecoder::LongestString, 'Q');
+  const std::vector<BurstCase> cases = {
+      {"a title in pieces", {{"\x1b]0;ti", 300}, {"tle\x07k", kLongQuiet}}, {'k'}},
+      {"a title in three pieces",
+       {{"\x1b]0;a", 900}, {" long ", 900}, {"title\x07q", kLongQuiet}},
+       {'q'}},
+      {"an APC whose ESC \\ is split", {{"\x1b_Gi=1;QUFB\x1b", 500}, {"\\k", kLongQuiet}}, {'k'}},
+      {"an 8-bit OSC in pieces",
+       {{"\x9d"
+         "0;t",
+         700},
+        {"itle\x9c"
+         "k",
+         kLongQuiet}},
+       {'k'}},
+      {"a UTF-8 OSC in pieces",
+       {{"\xc2\x9d"
+         "0;t",
+         700},
+        {"itle\xc2\x9c"
+         "k",
+         kLongQuiet}},
+       {'k'}},
+      {"a second of quiet drops the string and what follows types",
+       {{"\x1b]0;ti", 1000}, {"tle", kLongQuiet}},
+       {'t', 'l', 'e'}},
+      {"CAN ends a string in pieces at once", {{"\x1b]0;ti", 300}, {"\x18k", kLongQuiet}}, {'k'}},
+      {"a lone Esc after the single key's wait", {{"\x1b", 100}, {"k", kLongQuiet}}, {27, 'k'}},
+      {"an Esc whose ] comes after the wait opens no string",
+       {{"\x1b", 150}, {"]0;t\x07", kLongQuiet}},
+       {27, ']', '0', ';', 't', 7}},
+      {"a 7-bit DCS in one burst", {{"\x1bP1+r544e\x1b\\k", kLongQuiet}}, {'k'}},
+      {"a 7-bit SOS in one burst", {{"\x1bXsome text\x1b\\k", kLongQuiet}}, {'k'}},
+      {"a 7-bit DCS whose body comes in pieces",
+       {{"\x1bP1+r", 400}, {"544e\x1b\\k", kLongQuiet}},
+       {'k'}},
+      {"Alt-P alone, then a key", {{"\x1bP", 50}, {"k", kLongQuiet}}, {0, 25, 'k'}},
+      {"Alt-X alone, then a key", {{"\x1bX", 10}, {"k", kLongQuiet}}, {0, 45, 'k'}},
+      {"Alt-P twice", {{"\x1bP", 40}, {"\x1bP", kLongQuiet}}, {0, 25, 0, 25}},
+      {"Alt with a small p opens nothing", {{"\x1bpk", kLongQuiet}}, {0, 25, 'k'}},
+      {"a string ends after its longest body and the bytes after it type",
+       {{"\x1b]" + longest + "QQk", kLongQuiet}},
+       {'Q', 'Q', 'k'}},
+      {"a DCS ends after its longest body too", {{"\x1bP" + longest + "k", kLongQuiet}}, {'k'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(DecodeBursts(c.Bursts), c.Keys);
+  }
+}
+
+TEST(KeyDecoder, ItWaitsTheSingleKeysWaitForASequenceAndLongerInsideAString) {
+  struct WaitCase {
+    const char* Name;
+    std::string Bytes;
+    int WaitMs;
+  };
+  const WaitCase cases[] = {
+      {"an Esc", "\x1b", KeyDecoder::SequenceWaitMs},
+      {"a CSI", "\x1b[1;", KeyDecoder::SequenceWaitMs},
+      {"a UTF-8 character", "\xc3", KeyDecoder::SequenceWaitMs},
+      {"an OSC", "\x1b]0;ti", KeyDecoder::StringWaitMs},
+      {"an ESC inside an OSC", "\x1b]0;ti\x1b", KeyDecoder::StringWaitMs},
+      {"an 8-bit DCS", "\x90q", KeyDecoder::StringWaitMs},
+      {"ESC P", "\x1bP", KeyDecoder::BurstWaitMs},
+      {"a DCS begun", "\x1bPq", KeyDecoder::StringWaitMs},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    KeyDecoder decoder;
+    std::vector<KeyEvent> keys;
+    for (const char ch : c.Bytes) decoder.Feed(static_cast<std::uint8_t>(ch), keys);
+    EXPECT_TRUE(decoder.Waiting());
+    EXPECT_EQ(decoder.WaitMs(), c.WaitMs);
+  }
+  static_assert(KeyDecoder::BurstWaitMs < KeyDecoder::SequenceWaitMs);
+  static_assert(KeyDecoder::StringWaitMs >= 10 * KeyDecoder::SequenceWaitMs);
+}
+
+// A key file has no pauses: ESC P and ESC X there are Alt-P and Alt-X whatever follows.
+TEST(KeyDecoder, UntimedEscPAndEscXAreAlwaysAltKeys) {
+  KeyDecoder decoder(true, false);
+  std::vector<KeyEvent> keys;
+  for (const char c : std::string("\x1bPk\x1bXk")) decoder.Feed(static_cast<std::uint8_t>(c), keys);
+  ASSERT_EQ(keys.size(), 4U);
+  EXPECT_TRUE(keys[0].Extended && keys[0].Code == 25);
+  EXPECT_EQ(keys[1].Code, 'k');
+  EXPECT_TRUE(keys[2].Extended && keys[2].Code == 45);
+  EXPECT_EQ(keys[3].Code, 'k');
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -37,7 +38,7 @@ void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
 }
 
 // Everything a reading gives, or its reason.
-std::string ReadAll(WindowsFileStore& store, const std::string& name, std::string& reason) {
+std::string ReadAll(FileStore& store, const std::string& name, std::string& reason) {
   auto reading = store.OpenFile(name, reason);
   if (!reading) return {};
   std::string bytes;
@@ -151,6 +152,72 @@ TEST_F(WindowsFileStoreTest, AStoreInAFolderWritesAndReadsThereAndChecksItsNames
   EXPECT_EQ(missing.WriteFile("SLOT.OXL", "x"), WindowsReason(ERROR_PATH_NOT_FOUND));
 }
 
+std::vector<std::wstring> EntriesOf(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().wstring());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A replay's saves go into the folder named and nowhere else: what stands there under the
+// save's name is replaced only when it is a plain file of the folder's own.
+TEST_F(WindowsFileStoreTest, AFolderStoreWritesInsideItsFolderAndThroughNoLink) {
+  std::filesystem::create_directory("saves");
+  WriteBytes("victim", "the player's own");
+  const std::string otherLinks = "It has other hard links, which a replay never writes through";
+  const struct {
+    const char* What;
+    std::function<void()> Make;  // what stands at saves\SLOT.OXL
+    std::string Reason;
+  } cases[] = {
+      {"nothing", [] {}, ""},
+      {"a file of its own", [] { WriteBytes("saves/SLOT.OXL", "old"); }, ""},
+      {"a hard link of a file outside",
+       [] { ASSERT_TRUE(CreateHardLinkW(L"saves\\SLOT.OXL", L"victim", nullptr)); }, otherLinks},
+      {"a folder", [] { std::filesystem::create_directory("saves/SLOT.OXL"); },
+       "Not a regular file"},
+      {"a read-only file",
+       [] {
+         WriteBytes("saves/SLOT.OXL", "old");
+         ASSERT_TRUE(SetFileAttributesW(L"saves\\SLOT.OXL", FILE_ATTRIBUTE_READONLY));
+       },
+       WindowsReason(ERROR_ACCESS_DENIED)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    SetFileAttributesW(L"saves\\SLOT.OXL", FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove_all("saves/SLOT.OXL");
+    c.Make();
+    WindowsFolderStore saves("saves");
+    EXPECT_EQ(saves.WriteFile("SLOT.OXL", "new"), c.Reason);
+    if (c.Reason.empty()) {
+      EXPECT_EQ(FileBytes("saves/SLOT.OXL"), "new");
+    }
+    EXPECT_EQ(FileBytes("victim"), "the player's own");
+    EXPECT_EQ(EntriesOf("saves"), std::vector<std::wstring>{L"SLOT.OXL"});
+    EXPECT_EQ(Entries(), (std::vector<std::wstring>{L"saves", L"victim"}));
+  }
+  SetFileAttributesW(L"saves\\SLOT.OXL", FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(WindowsFileStoreTest, AFolderStoreReadsThereAndRefusesOtherFoldersAndNames) {
+  std::filesystem::create_directory("saves");
+  WriteBytes("saves/SLOT.OXL", "held");
+  WindowsFolderStore saves("saves\\");
+  std::string reason;
+  EXPECT_EQ(ReadAll(saves, "SLOT.OXL", reason), "held");
+  EXPECT_EQ(reason, "");
+  for (const std::string name : {"..\\victim", "../victim", "CON.OXL"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(saves.WriteFile(name, "x").empty());
+  }
+  WindowsFolderStore missing("nowhere");
+  EXPECT_EQ(missing.WriteFile("SLOT.OXL", "x"), WindowsReason(ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"saves"});
+}
+
 TEST_F(WindowsFileStoreTest, AMissingFileSaysSo) {
   WindowsFileStore store;
   std::string reason;
@@ -179,6 +246,23 @@ TEST_F(WindowsFileStoreTest, AHugeReadEndsAtTheHookAndClosesTheFile) {
   EXPECT_EQ(handlesAfter, handlesBefore);
   EXPECT_EQ(ReadSaveFromStore(store, "huge.OXL", [] {}).Outcome.What,
             ReadOutcome::Result::TooLarge);
+}
+
+// A file another program holds open without sharing (an editor, another game) is refused with
+// a reason the player can act on, and kept.
+TEST_F(WindowsFileStoreTest, AFileAnotherProgramHoldsSaysSoAndIsKept) {
+  WriteBytes("held.OXL", "old");
+  HANDLE held = CreateFileW(L"held.OXL", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  WindowsFileStore store;
+  EXPECT_EQ(store.WriteFile("held.OXL", "new"), "Another program is using the file");
+  std::string reason;
+  EXPECT_EQ(store.OpenFile("held.OXL", reason), nullptr);
+  EXPECT_EQ(reason, "Another program is using the file");
+  CloseHandle(held);
+  EXPECT_EQ(FileBytes("held.OXL"), "old");
+  EXPECT_EQ(Entries(), std::vector<std::wstring>{L"held.OXL"});
 }
 
 TEST(WindowsReason, GivesTheSystemsEnglishWordsWithoutTheFullStop) {

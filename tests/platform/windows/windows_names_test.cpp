@@ -35,6 +35,13 @@ TEST(WindowsNames, DeviceNamesAndForbiddenCharactersAreRefusedWithTheReason) {
       {"lpt9.OXL", kDevice},
       {"COM\xC2\xB2.OXL", kDevice},  // COM and a superscript two, which code page 437 can type
       {"LPT\xC2\xB9.OXL", kDevice},
+      {"CONIN$", kDevice},  // the console's input and output, as --record or --replay name them
+      {"CONOUT$", kDevice},
+      {"conout$", kDevice},
+      {"CONIN$.OXL", kDevice},
+      {"CONOUT$ .OXL", kDevice},
+      {"CONIN.OXL", ""},
+      {"CONOUT$X.OXL", ""},
       {"CON.X.OXL", kDevice},  // with an extension of its own
       {"CON .OXL", kDevice},   // blanks before the dot count for nothing
       {"NUL  .TXT.OXL", kDevice},

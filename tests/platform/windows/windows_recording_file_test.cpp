@@ -66,6 +66,8 @@ TEST_F(WindowsRecordingFileTest, WhatIsNoFileOnADiskIsRefusedWithTheReasonAndNot
       {"CON", "Windows keeps this name for a device"},
       {"nul.crec", "Windows keeps this name for a device"},
       {"runs\\COM1", "Windows keeps this name for a device"},
+      {"CONOUT$", "Windows keeps this name for a device"},
+      {"conin$", "Windows keeps this name for a device"},
       {"a*b.crec", "A Windows file name holds none of \\ / : * ? \" < > |"},
       {"missing\\game.crec", WindowsReason(ERROR_PATH_NOT_FOUND)},
       {"folder.crec", WindowsReason(ERROR_ACCESS_DENIED)},

@@ -3,7 +3,9 @@
 // player opens (the file button or a drop) is told from a saved game by its first line and
 // replayed.
 
-const START = "crisis-recording ";
+const FORMAT = "crisis-recording";
+// Enough of a file to find its first line.
+const START_READ = 256;
 // The game's reader refuses a recording larger than 64 MiB and reads no further, so no more is
 // kept: a huge file costs no more than that.
 const LARGEST_READ = 64 * 1024 * 1024 + 1;
@@ -38,13 +40,24 @@ export function recordingText() {
   return parts.map((bytes) => new TextDecoder().decode(bytes)).join("");
 }
 
+// Whether a file that starts with these bytes is a recording: its first line names the format,
+// even where an editor put a byte-order mark or blanks before it, wrote it in UTF-16 or ended
+// its lines otherwise. The game's reader then replays it, or refuses it as a recording, saying
+// why; a saved game's first line is a name, and no name is the format's.
+export function isRecording(start) {
+  const utf16 = start[0] === 0xff && start[1] === 0xfe ? "utf-16le"
+    : start[0] === 0xfe && start[1] === 0xff ? "utf-16be" : "";
+  const text = new TextDecoder(utf16 || "utf-8").decode(start);
+  return text.trimStart().split(/[\r\n]/)[0].startsWith(FORMAT);
+}
+
 // The files that are recordings, read whole (up to the limit), and the rest.
 export async function sortFiles(files) {
   const recordings = [];
   const others = [];
   for (const file of files) {
-    const start = new Uint8Array(await file.slice(0, START.length).arrayBuffer());
-    if (new TextDecoder().decode(start) === START) {
+    const start = new Uint8Array(await file.slice(0, START_READ).arrayBuffer());
+    if (isRecording(start)) {
       recordings.push({ name: file.name, bytes: new Uint8Array(await file.slice(0, LARGEST_READ).arrayBuffer()) });
     } else {
       others.push(file);
