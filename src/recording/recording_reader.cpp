@@ -100,15 +100,6 @@ bool IsReason(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 127; });
 }
 
-// A word of the file, safe to show: printable ASCII only, and short.
-std::string Shown(std::string_view word) {
-  std::string shown;
-  for (const char c : word.substr(0, 24)) {
-    shown.push_back(c >= ' ' && c < 127 ? c : '?');
-  }
-  return "\"" + shown + (word.size() > 24 ? "...\"" : "\"");
-}
-
 }  // namespace
 
 RecordingReader::RecordingReader(FileReading& file, std::function<void()> betweenReads)
@@ -229,7 +220,7 @@ bool RecordingReader::ReadHeader() {
   std::string_view rest;
   if (!ReadBlockLine("program", rest)) return false;
   if (!IsThisGame(rest)) {
-    Break("the recording is of another program: its \"program\" line names " + Shown(rest) +
+    Break("the recording is of another program: its \"program\" line names " + QuotedText(rest) +
           ", not crisis");
     return false;
   }
@@ -329,7 +320,7 @@ void RecordingReader::ReadStep(std::string_view word, std::string_view rest) {
   } else if (word == "end") {
     ReadEnd(rest);
   } else {
-    Break(Shown(word) + " is no line of a recording");
+    Break(QuotedText(word) + " is no line of a recording");
   }
 }
 

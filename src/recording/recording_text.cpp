@@ -135,23 +135,12 @@ std::optional<std::size_t> DecimalValue(std::string_view digits, std::size_t lar
   return static_cast<std::size_t>(*value);
 }
 
-// A piece of text safe to show in a message: printable ASCII only, and short.
-std::string Quoted(std::string_view text) {
-  std::string shown;
-  for (const char c : text.substr(0, kQuotedLength)) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    shown.push_back(byte >= ' ' && byte < 127 ? c : '?');
-  }
-  if (text.size() > kQuotedLength) shown += "...";
-  return "\"" + shown + "\"";
-}
-
 // A bracketed name as the text held it, quoted: "<F13>".
 std::string QuotedName(std::string_view name) {
   std::string bracketed(1, '<');
   bracketed.append(name);
   bracketed.push_back('>');
-  return Quoted(bracketed);
+  return QuotedText(bracketed);
 }
 
 struct Token {
@@ -319,4 +308,15 @@ std::string ReadByteText(std::string_view text, std::string& bytes, std::size_t 
     bytes.append(token.Repeat, static_cast<char>(token.Key.Code));
   }
   return {};
+}
+
+// A piece of text safe to show in a message: printable ASCII only, and short.
+std::string QuotedText(std::string_view text) {
+  std::string shown;
+  for (const char c : text.substr(0, kQuotedLength)) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    shown.push_back(byte >= ' ' && byte < 127 ? c : '?');
+  }
+  if (text.size() > kQuotedLength) shown += "...";
+  return "\"" + shown + "\"";
 }

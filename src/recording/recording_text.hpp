@@ -35,3 +35,7 @@ std::string ReadKeyText(std::string_view text, std::vector<KeyEvent>& keys);
 // Reads text of bytes, appending at most `limit` of them to `bytes`: empty when all were good,
 // else why not.
 std::string ReadByteText(std::string_view text, std::string& bytes, std::size_t limit);
+
+// A piece of text safe to show in a message: quoted, printable ASCII only (others are "?"), and
+// cut short with "..." past 24 characters.
+std::string QuotedText(std::string_view text);

@@ -75,7 +75,7 @@ std::string ScreenDifference(const ScreenPicture& played, const ScreenPicture& r
 }
 
 // A name safe to show in a message: printable ASCII only.
-std::string Shown(std::string name) {
+std::string Printable(std::string name) {
   for (char& c : name) {
     if (c < ' ' || c > '~') c = '?';
   }
@@ -207,8 +207,8 @@ void Replay::EndRun(int status) {
 void Replay::ExpectName(const RecordingStep& step, const std::string& name, std::string_view verb) {
   const std::string typed = TypedName(name);
   if (typed == step.Text) return;
-  Leave("the game " + std::string(verb) + " " + Shown(typed) + " where " + LineOf(step) + " " +
-        std::string(verb) + " " + Shown(step.Text));
+  Leave("the game " + std::string(verb) + " " + Printable(typed) + " where " + LineOf(step) + " " +
+        std::string(verb) + " " + Printable(step.Text));
 }
 
 std::unique_ptr<FileReading> Replay::OpenFile(const std::string& name, std::string& reason) {
@@ -259,7 +259,7 @@ std::string Replay::WriteFile(const std::string& name, std::string_view bytes) {
   if (saves_ != nullptr && reason.empty()) {
     if (const std::string failure = saves_->WriteFile(PlainName(name), bytes); !failure.empty()) {
       tell_({.What = ClosingWord::Kind::Problem,
-             .Line = "the replayed game's save " + Shown(PlainName(name)) +
+             .Line = "the replayed game's save " + Printable(PlainName(name)) +
                      " was not written: " + failure});
     }
   }

@@ -295,6 +295,23 @@ class PosixFileReading final : public FileReading {
   int error_ = 0;
 };
 
+// The reading of an open file, closed with it, when it is a regular file; a folder, a FIFO or a
+// device is refused with the reason.
+std::unique_ptr<FileReading> RegularFileReading(int fd, std::string& reason) {
+  auto reading = std::make_unique<PosixFileReading>(fd);
+  struct stat status {};
+  if (fstat(fd, &status) != 0) {
+    reason = SystemReason(errno);
+  } else if (S_ISDIR(status.st_mode)) {
+    reason = SystemReason(EISDIR);
+  } else if (!S_ISREG(status.st_mode)) {
+    reason = "Not a regular file";
+  } else {
+    return reading;
+  }
+  return nullptr;
+}
+
 constexpr const char* kSymbolicLink = "It is a symbolic link, which a replay never follows";
 constexpr const char* kOtherLinks = "It has other hard links, which a replay never writes through";
 
@@ -345,6 +362,17 @@ int ReplaceInFolder(int folder, const std::string& name, std::string_view bytes,
   return 0;
 }
 
+class DiskFolderStore final : public FileStore {
+ public:
+  // The folder's path; a link on the path itself is the player's to name, and is followed.
+  explicit DiskFolderStore(std::string folder) : folder_(std::move(folder)) {}
+  std::string WriteFile(const std::string& name, std::string_view bytes) override;
+  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
+
+ private:
+  std::string folder_;
+};
+
 }  // namespace
 
 std::string DiskFolderStore::WriteFile(const std::string& name, std::string_view bytes) {
@@ -376,18 +404,7 @@ std::unique_ptr<FileReading> DiskFolderStore::OpenFile(const std::string& name,
     reason = errno == ELOOP ? kSymbolicLink : SystemReason(errno);
     return nullptr;
   }
-  auto reading = std::make_unique<PosixFileReading>(fd);
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    reason = SystemReason(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    reason = SystemReason(EISDIR);
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = "Not a regular file";
-  } else {
-    return reading;
-  }
-  return nullptr;
+  return RegularFileReading(fd, reason);
 }
 
 std::string SystemReason(int error) {
@@ -421,16 +438,9 @@ std::unique_ptr<FileReading> DiskFileStore::OpenFile(const std::string& path, st
     reason = SystemReason(errno);
     return nullptr;
   }
-  auto reading = std::make_unique<PosixFileReading>(fd);
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    reason = SystemReason(errno);
-  } else if (S_ISDIR(status.st_mode)) {
-    reason = SystemReason(EISDIR);
-  } else if (!S_ISREG(status.st_mode)) {
-    reason = "Not a regular file";
-  } else {
-    return reading;
-  }
-  return nullptr;
+  return RegularFileReading(fd, reason);
+}
+
+std::unique_ptr<FileStore> OpenFolderStore(std::string folder) {
+  return std::make_unique<DiskFolderStore>(std::move(folder));
 }

@@ -40,16 +40,7 @@ class DiskFileStore final : public FileStore {
 // symbolic link, a file with other hard links, a folder, a FIFO or a device there is refused,
 // never followed or written through. A save is a new file, flushed, then renamed over the old
 // one, so even a link put in its place meanwhile is replaced, never written through.
-class DiskFolderStore final : public FileStore {
- public:
-  // The folder's path; a link on the path itself is the player's to name, and is followed.
-  explicit DiskFolderStore(std::string folder) : folder_(std::move(folder)) {}
-  std::string WriteFile(const std::string& name, std::string_view bytes) override;
-  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
-
- private:
-  std::string folder_;
-};
+std::unique_ptr<FileStore> OpenFolderStore(std::string folder);
 
 // The system's English text for an errno value, the same in every locale.
 std::string SystemReason(int error);

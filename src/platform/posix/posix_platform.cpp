@@ -69,7 +69,7 @@ class PosixPlatform final : public NativePlatform {
   }
 
   std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
-    return std::make_unique<DiskFolderStore>(folder);
+    return OpenFolderStore(folder);
   }
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {

@@ -283,6 +283,18 @@ DWORD MoveIntoPlace(const std::wstring& path, std::string_view bytes) {
   return error;
 }
 
+class WindowsFolderStore final : public FileStore {
+ public:
+  // The folder's path (UTF-8); a link on the path itself is the player's to name, and is
+  // followed.
+  explicit WindowsFolderStore(std::string folder) : folder_(std::move(folder)) {}
+  std::string WriteFile(const std::string& name, std::string_view bytes) override;
+  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
+
+ private:
+  std::string folder_;
+};
+
 }  // namespace
 
 std::string WindowsFolderStore::WriteFile(const std::string& name, std::string_view bytes) {
@@ -384,4 +396,8 @@ std::unique_ptr<FileReading> WindowsFileStore::OpenFile(const std::string& name,
     return nullptr;
   }
   return reading;
+}
+
+std::unique_ptr<FileStore> OpenFolderStore(std::string folder) {
+  return std::make_unique<WindowsFolderStore>(std::move(folder));
 }

@@ -39,14 +39,4 @@ class WindowsFileStore final : public FileStore {
 // a device there is refused, never followed or written through. A save is a new file, flushed,
 // then moved over the old one, so a link put in its place meanwhile is replaced, never written
 // through.
-class WindowsFolderStore final : public FileStore {
- public:
-  // The folder's path (UTF-8); a link on the path itself is the player's to name, and is
-  // followed.
-  explicit WindowsFolderStore(std::string folder) : folder_(std::move(folder)) {}
-  std::string WriteFile(const std::string& name, std::string_view bytes) override;
-  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
-
- private:
-  std::string folder_;
-};
+std::unique_ptr<FileStore> OpenFolderStore(std::string folder);

@@ -44,7 +44,7 @@ class WindowsPlatform final : public NativePlatform {
   }
 
   std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
-    return std::make_unique<WindowsFolderStore>(folder);
+    return OpenFolderStore(folder);
   }
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {

@@ -515,8 +515,8 @@ TEST_F(FolderStoreTest, ASaveIsCreatedInsideTheFolderAndNoLinkThereIsFollowed) {
     std::filesystem::remove_all("saves/SLOT.OXL");
     c.Make();
     const auto before = std::filesystem::symlink_status("saves/SLOT.OXL").type();
-    DiskFolderStore saves("saves");
-    EXPECT_EQ(saves.WriteFile("SLOT.OXL", kNew), c.Reason);
+    const auto saves = OpenFolderStore("saves");
+    EXPECT_EQ(saves->WriteFile("SLOT.OXL", kNew), c.Reason);
     EXPECT_EQ(Entries("saves"), std::vector<std::string>{"SLOT.OXL"});
     if (c.Reason.empty()) {
       EXPECT_TRUE(
@@ -534,32 +534,32 @@ TEST_F(FolderStoreTest, ASaveIsCreatedInsideTheFolderAndNoLinkThereIsFollowed) {
 TEST_F(FolderStoreTest, AFileReplacedKeepsItsPermissionsAndAFolderOrNameElsewhereIsRefused) {
   WriteBytes("saves/SLOT.OXL", kOld);
   ASSERT_EQ(chmod("saves/SLOT.OXL", 0640), 0);
-  DiskFolderStore saves("saves");
-  EXPECT_EQ(saves.WriteFile("SLOT.OXL", kNew), "");
+  const auto saves = OpenFolderStore("saves");
+  EXPECT_EQ(saves->WriteFile("SLOT.OXL", kNew), "");
   EXPECT_EQ(ModeOf("saves/SLOT.OXL"), 0640U);
-  EXPECT_EQ(saves.WriteFile("../victim", kNew), "Not a name in the folder");
+  EXPECT_EQ(saves->WriteFile("../victim", kNew), "Not a name in the folder");
   EXPECT_EQ(FileBytes("victim"), kOld);
-  DiskFolderStore gone("gone");
-  EXPECT_EQ(gone.WriteFile("SLOT.OXL", kNew), "No such file or directory");
+  const auto gone = OpenFolderStore("gone");
+  EXPECT_EQ(gone->WriteFile("SLOT.OXL", kNew), "No such file or directory");
   // The folder's own path is the player's to name: a link to a folder is followed.
   std::filesystem::create_directory_symlink("saves", "linked");
-  DiskFolderStore linked("linked");
-  EXPECT_EQ(linked.WriteFile("OTHER.OXL", kNew), "");
+  const auto linked = OpenFolderStore("linked");
+  EXPECT_EQ(linked->WriteFile("OTHER.OXL", kNew), "");
   EXPECT_EQ(FileBytes("saves/OTHER.OXL"), kNew);
 }
 
 TEST_F(FolderStoreTest, AFileIsReadFromTheFolderAndNotThroughALink) {
   WriteBytes("saves/SLOT.OXL", kOld);
   std::filesystem::create_symlink("../victim", "saves/LINK.OXL");
-  DiskFolderStore saves("saves");
+  const auto saves = OpenFolderStore("saves");
   std::string reason;
-  const auto reading = saves.OpenFile("SLOT.OXL", reason);
+  const auto reading = saves->OpenFile("SLOT.OXL", reason);
   ASSERT_NE(reading, nullptr) << reason;
   std::array<char, 8> start{};
   EXPECT_EQ(reading->Fill(start.data(), 3), 3);
   EXPECT_EQ(std::string(start.data(), 3), "Old");
-  EXPECT_EQ(saves.OpenFile("LINK.OXL", reason), nullptr);
+  EXPECT_EQ(saves->OpenFile("LINK.OXL", reason), nullptr);
   EXPECT_EQ(reason, "It is a symbolic link, which a replay never follows");
-  EXPECT_EQ(saves.OpenFile("GONE.OXL", reason), nullptr);
+  EXPECT_EQ(saves->OpenFile("GONE.OXL", reason), nullptr);
   EXPECT_EQ(reason, "No such file or directory");
 }

@@ -190,8 +190,8 @@ TEST_F(WindowsFileStoreTest, AFolderStoreWritesInsideItsFolderAndThroughNoLink) 
     SetFileAttributesW(L"saves\\SLOT.OXL", FILE_ATTRIBUTE_NORMAL);
     std::filesystem::remove_all("saves/SLOT.OXL");
     c.Make();
-    WindowsFolderStore saves("saves");
-    EXPECT_EQ(saves.WriteFile("SLOT.OXL", "new"), c.Reason);
+    const auto saves = OpenFolderStore("saves");
+    EXPECT_EQ(saves->WriteFile("SLOT.OXL", "new"), c.Reason);
     if (c.Reason.empty()) {
       EXPECT_EQ(FileBytes("saves/SLOT.OXL"), "new");
     }
@@ -205,16 +205,16 @@ TEST_F(WindowsFileStoreTest, AFolderStoreWritesInsideItsFolderAndThroughNoLink) 
 TEST_F(WindowsFileStoreTest, AFolderStoreReadsThereAndRefusesOtherFoldersAndNames) {
   std::filesystem::create_directory("saves");
   WriteBytes("saves/SLOT.OXL", "held");
-  WindowsFolderStore saves("saves\\");
+  const auto saves = OpenFolderStore("saves\\");
   std::string reason;
-  EXPECT_EQ(ReadAll(saves, "SLOT.OXL", reason), "held");
+  EXPECT_EQ(ReadAll(*saves, "SLOT.OXL", reason), "held");
   EXPECT_EQ(reason, "");
   for (const std::string name : {"..\\victim", "../victim", "CON.OXL"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(saves.WriteFile(name, "x").empty());
+    EXPECT_FALSE(saves->WriteFile(name, "x").empty());
   }
-  WindowsFolderStore missing("nowhere");
-  EXPECT_EQ(missing.WriteFile("SLOT.OXL", "x"), WindowsReason(ERROR_PATH_NOT_FOUND));
+  const auto missing = OpenFolderStore("nowhere");
+  EXPECT_EQ(missing->WriteFile("SLOT.OXL", "x"), WindowsReason(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(Entries(), std::vector<std::wstring>{L"saves"});
 }
 
