@@ -27,7 +27,7 @@ class Platform {
                                                      std::string& reason) = 0;
   // The folder a replay's saves go to.
   virtual std::unique_ptr<FileStore> FolderStore(const std::string& folder) = 0;
-  // Where a game is recorded: the file a path names; null for none.
+  // Where a game is recorded: the file a path names.
   virtual std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) = 0;
   // The program and its version, as its recordings name it.
   virtual std::string ProgramName() const = 0;

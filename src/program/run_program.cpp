@@ -26,7 +26,7 @@ int RunProgram(const Options& options, Platform& platform) {
   device = options.Check ? &noDevice : platform.OpenDevice(options);
   if (device == nullptr) return 1;
   const std::unique_ptr<RecordingOutput> recording =
-      replay.Reader ? nullptr : platform.RecordTo(options.Record);
+      options.Record.empty() ? nullptr : platform.RecordTo(options.Record);
   const std::unique_ptr<FileStore> replaySaves =
       options.SavesTo.empty() ? nullptr : platform.FolderStore(options.SavesTo);
   PlaySession(*device, platform.Files(),

@@ -12,7 +12,9 @@
 
 namespace {
 
-// What stands for the recording the player opened, which has no path.
+// What stand for the recording the player opened and the one the page keeps, which have no
+// path.
+constexpr const char* kOpenedRecording = "the recording opened";
 constexpr const char* kPageRecording = "the page's recording";
 
 class BrowserPlatform final : public Platform {
@@ -32,7 +34,6 @@ class BrowserPlatform final : public Platform {
   // A replay on the page saves nowhere.
   std::unique_ptr<FileStore> FolderStore(const std::string& /*folder*/) override { return nullptr; }
 
-  // Every game, for the page to offer.
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& /*path*/) override {
     return std::make_unique<PageRecording>();
   }
@@ -59,8 +60,10 @@ class BrowserPlatform final : public Platform {
 Options PageOptions() {
   Options options;
   if (PageHasReplay()) {
-    options.Replay = kPageRecording;
+    options.Replay = kOpenedRecording;
     options.Fast = PageReplayFast();
+  } else {
+    options.Record = kPageRecording;  // every game, for the page to offer
   }
   return options;
 }

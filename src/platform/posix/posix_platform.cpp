@@ -73,7 +73,6 @@ class PosixPlatform final : public NativePlatform {
   }
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
-    if (path.empty()) return nullptr;
     return OpenRecordingFile(path);
   }
 

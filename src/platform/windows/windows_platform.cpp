@@ -48,7 +48,6 @@ class WindowsPlatform final : public NativePlatform {
   }
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
-    if (path.empty()) return nullptr;
     return OpenRecordingFile(path);
   }
 
