@@ -55,9 +55,9 @@ inline constexpr std::array OptionTable = {
 };
 
 // Where the manual is: its page in section 6, or on Windows, which has no manual pages, the
-// README that comes beside crisis.exe in its zip.
+// README for Windows that comes beside crisis.exe in its zip.
 #ifdef _WIN32
-constexpr const char* kManualLine = "The manual: README.md, beside crisis.exe\n";
+constexpr const char* kManualLine = "The manual: README.txt, beside crisis.exe\n";
 #else
 constexpr const char* kManualLine = "The manual: man 6 crisis\n";
 #endif

@@ -191,7 +191,7 @@ class Stream(unittest.TestCase):
             self.assertIn(b"\n  " + option + b" ", out)
         self.assertNotIn(b"\r", out)
         # Windows has no manual pages: the manual is the README beside crisis.exe in the zip.
-        self.assertEqual(out.split(b"\n")[-2], b"The manual: README.md, beside crisis.exe")
+        self.assertEqual(out.split(b"\n")[-2], b"The manual: README.txt, beside crisis.exe")
         status, _, errors = run_plain(self.folder, b"", ("--nonsense",))
         self.assertEqual(status, 2)
         self.assertIn(b"crisis: unknown option '--nonsense'\n", errors)
