@@ -41,8 +41,10 @@ files() {
 }
 
 libc=$(dpkg-query -W -f='${Version}' libc6)
+# The program takes libgcc's unwinder from libgcc_s.so.1, which comes with the C library.
+dpkg-query -W -f='${Depends}' libc6 | grep -q 'libgcc-s1' || fail "libc6 does not depend on libgcc-s1"
 count=$(plays "$here/crisis-$version-linux-x86_64/bin/crisis")
-say "the tarball's program with glibc $libc: --version, a scripted game (the same transcript), $count recordings checked"
+say "the tarball's program with glibc $libc (whose package depends on libgcc-s1): --version, a scripted game (the same transcript), $count recordings checked"
 
 if [ -e "$here/crisis_${version}_amd64.deb" ]; then
   files >"$here/before"
