@@ -25,6 +25,11 @@ def packages(*groups):
 # The Windows build's: the cross-compiler, GoogleTest's sources, Wine, and what its tests drive.
 WINDOWS = ["g++-mingw-w64-x86-64-posix", "googletest", "wine", "wine64", "tmux", "python3"]
 
+# What tools/dist and the release's checks need: the Debian roots, the package's tools, the web
+# page's and the Windows build's compilers, lintian, diffoscope and faketime.
+RELEASE = ["mmdebstrap", "dpkg-dev", "python3", "emscripten", "esbuild", "node-acorn", "unifont",
+           "g++-mingw-w64-x86-64-posix", "lintian", "diffoscope-minimal", "faketime"]
+
 # What the script itself runs, taken from this system; with apt, it also unpacks a package.
 BASICS = ("bash", "env", "grep", "head", "id", "sed", "sort")
 UNPACKING = ("cat", "dpkg-deb", "mkdir", "mktemp", "mv", "rm", "tar")
@@ -72,6 +77,8 @@ class Groups(unittest.TestCase):
                           "python3-selenium", "npm"])
         windows = packages("--windows")
         self.assertEqual(windows[len(build):], WINDOWS)
+        release = packages("--release")
+        self.assertEqual(release[len(build):], RELEASE)
 
     def test_a_package_two_groups_need_is_listed_once(self):
         both = packages("--test", "--windows")
@@ -84,6 +91,11 @@ class Groups(unittest.TestCase):
         build, test, ci = packages(), packages("--test"), packages("--ci")
         for group in (build, test[len(build):], ci[len(test):], packages("--windows")[len(build):]):
             self.assertIn(" ".join(group), quoted)
+
+    def test_the_release_documentation_lists_the_release_group(self):
+        with open(os.path.join(ROOT, "docs", "releases.md")) as file:
+            quoted = {" ".join(text.split()) for text in re.findall(r"`([^`]+)`", file.read())}
+        self.assertIn(" ".join(packages("--release")[len(packages()):]), quoted)
 
     def test_an_unknown_option_changes_nothing(self):
         result = subprocess.run([SCRIPT, "--tset"], capture_output=True, text=True)
