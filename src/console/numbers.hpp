@@ -2,7 +2,9 @@
 // Game quantities are signed 16-bit numbers that wrap in two's complement.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 // Cuts a value computed in a wider type to 16 bits; every wrap in the game goes through here.
 constexpr std::int16_t Wrap16(long long value) {
@@ -15,3 +17,8 @@ static_assert(Wrap16(-32769) == 32767);
 
 // Plain decimal: "-" first when negative, no leading spaces or zeros.
 std::string DecimalText(long long value);
+
+// Decimal digits and nothing else (no sign, no blank), whose value is at most `largest`: that
+// value, or nothing. Every reader of decimal numbers (the command line, saved games,
+// recordings) goes through here.
+std::optional<std::uint64_t> DecimalNumber(std::string_view digits, std::uint64_t largest);

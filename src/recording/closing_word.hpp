@@ -1,5 +1,6 @@
 #pragma once
-// What a recording or a replay has to say when the run ends. The program says it once the
+// What the program has to say when the run ends: a recording's or a replay's words, and
+// what the game leaves unsaid. The program says it once the
 // device has given the terminal back (standard error), the page under its screen.
 
 #include <cstdint>
@@ -10,17 +11,10 @@ struct ClosingWord {
   enum class Kind : std::uint8_t {
     Summary,  // a replay that matched its recording: turns, level, score, the end
     Problem,  // a replay that stopped or left its recording, a recording not written
+    Note,     // what the game leaves unsaid at its end (a wrong verification code)
   };
   Kind What = Kind::Problem;
   std::string Line;
 };
 
 using Teller = std::function<void(const ClosingWord&)>;
-
-// The native programs' closing words, kept as the run goes and said by SayClosingWords: a
-// summary only where `printSummary` (a checked replay), every problem.
-void KeepClosingWord(const ClosingWord& word, bool printSummary);
-// Says what was kept: the summary on standard output, each problem on standard error after
-// "crisis: ". The programs register it with std::atexit, so it runs once the device has given
-// the terminal back.
-void SayClosingWords();

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/numbers.hpp"
 #include "recording/recording_text.hpp"
 
 namespace {
@@ -31,16 +32,10 @@ std::vector<std::string_view> Fields(std::string_view text) {
   return fields;
 }
 
+// At most 20 decimal digits, whose value is at most `largest`.
 std::optional<std::uint64_t> Unsigned(std::string_view digits, std::uint64_t largest) {
-  if (digits.empty() || digits.size() > 20) return std::nullopt;
-  std::uint64_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (largest - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  if (digits.size() > 20) return std::nullopt;
+  return DecimalNumber(digits, largest);
 }
 
 std::optional<std::int16_t> GameNumber(std::string_view text) {

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "console/cp437.hpp"
+#include "console/numbers.hpp"
 
 namespace {
 
@@ -126,15 +127,12 @@ void AppendBracketed(std::string& out, std::string_view name, std::size_t count)
   out += '>';
 }
 
+// At most six decimal digits, whose value is at most `largest`.
 std::optional<std::size_t> DecimalValue(std::string_view digits, std::size_t largest) {
-  if (digits.empty() || digits.size() > 6) return std::nullopt;
-  std::size_t value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<std::size_t>(c - '0');
-  }
-  if (value > largest) return std::nullopt;
-  return value;
+  if (digits.size() > 6) return std::nullopt;
+  const auto value = DecimalNumber(digits, largest);
+  if (!value) return std::nullopt;
+  return static_cast<std::size_t>(*value);
 }
 
 // A piece of text safe to show in a message: printable ASCII only, and short.
@@ -146,6 +144,14 @@ std::string Quoted(std::string_view text) {
   }
   if (text.size() > kQuotedLength) shown += "...";
   return "\"" + shown + "\"";
+}
+
+// A bracketed name as the text held it, quoted: "<F13>".
+std::string QuotedName(std::string_view name) {
+  std::string bracketed(1, '<');
+  bracketed.append(name);
+  bracketed.push_back('>');
+  return Quoted(bracketed);
 }
 
 struct Token {
@@ -175,8 +181,8 @@ std::string ReadName(std::string_view name, bool keys, Token& token) {
   std::optional<std::size_t> code;
   if (found != names.end()) code = static_cast<std::size_t>(found - names.begin());
   if (!code && name.substr(0, 4) == "Ext-") code = DecimalValue(name.substr(4), 255);
-  if (!code) return Quoted("<" + std::string(name) + ">") + " names no key or byte";
-  if (!keys) return Quoted("<" + std::string(name) + ">") + " is a key, not a byte";
+  if (!code) return QuotedName(name) + " names no key or byte";
+  if (!keys) return QuotedName(name) + " is a key, not a byte";
   token.Key = {true, static_cast<std::uint8_t>(*code)};
   return {};
 }
@@ -190,7 +196,7 @@ std::string ReadBracketed(std::string_view text, std::size_t& at, bool keys, Tok
   if (star != std::string_view::npos) {
     const auto repeat = DecimalValue(name.substr(star + 1), kLongestRepeat);
     if (!repeat || *repeat == 0) {
-      return Quoted("<" + std::string(name) + ">") + " repeats a byte other than 1 to 65536 times";
+      return QuotedName(name) + " repeats a byte other than 1 to 65536 times";
     }
     token.Repeat = *repeat;
     name = name.substr(0, star);
@@ -220,7 +226,11 @@ std::string ReadToken(std::string_view text, std::size_t& at, bool keys, Token& 
   if (byte == '<') return ReadBracketed(text, at, keys, token);
   if (byte < 128) {
     ++at;
-    if (byte < ' ' || byte == 127) return "a control character (" + std::to_string(byte) + ")";
+    if (byte < ' ' || byte == 127) {
+      std::string why = "a control character (";
+      why += std::to_string(byte);
+      return why + ")";
+    }
     token.Key = {false, byte};
     return {};
   }

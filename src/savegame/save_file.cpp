@@ -10,14 +10,7 @@ LoadedFile ReadSavedFile(FileStore& files, const std::string& name,
     loaded.Outcome.What = ReadOutcome::Result::Unreadable;
     return loaded;
   }
-  const ByteFill fill = [&](char* into, std::size_t room) -> std::ptrdiff_t {
-    for (;;) {
-      betweenReads();
-      const std::ptrdiff_t count = reading->Fill(into, room);
-      if (count != FileReading::Interrupted) return count;
-    }
-  };
-  loaded.Outcome = ReadSaveFile(fill);
+  loaded.Outcome = ReadSaveFile(FillFrom(*reading, betweenReads));
   if (loaded.Outcome.What == ReadOutcome::Result::Unreadable) loaded.Reason = reading->Reason();
   return loaded;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <optional>
 
 #include "console/numbers.hpp"
@@ -21,16 +20,10 @@ void AppendLine(std::string& file, std::string_view line) {
   file += kLineFeed;
 }
 
-// A multiple of 8 (see ReadSaveFile), and few reads for the 64 MiB that may be passed over.
-constexpr std::size_t kBufferSize = std::size_t{64} << 10;
-
 // The file's bytes through a buffer; a line at most is ever held, by the caller.
 struct ByteStream {
-  const ByteFill& Fill;
+  BufferedBytes Bytes;
   std::size_t Limit;
-  std::unique_ptr<char[]> Buffer{new char[kBufferSize]};  // left unfilled until read into
-  std::size_t Next = 0;
-  std::size_t Filled = 0;
   std::size_t Taken = 0;  // bytes taken from the start of the file
   bool Ended = false;
   bool TooLarge = false;
@@ -38,26 +31,29 @@ struct ByteStream {
   int Line = 1;         // counted by the CRs taken so far
 };
 
-// The next byte without taking it; -1 once the data have ended (end of file, byte 26, an
-// error, or the limit reached).
-int Peek(ByteStream& in) {
-  if (in.Ended) return -1;
+// The bytes ahead that may still be taken, within the limit; empty once the data have ended
+// (end of file, an error, or the limit reached).
+std::string_view Ahead(ByteStream& in) {
+  if (in.Ended) return {};
   if (in.Taken == in.Limit) {
     in.TooLarge = true;
     in.Ended = true;
-    return -1;
+    return {};
   }
-  if (in.Next == in.Filled) {
-    const std::ptrdiff_t count = in.Fill(in.Buffer.get(), kBufferSize);
-    if (count <= 0) {
-      in.Failed = count < 0;
-      in.Ended = true;
-      return -1;
-    }
-    in.Next = 0;
-    in.Filled = static_cast<std::size_t>(count);
+  const std::string_view ahead = in.Bytes.Ahead();
+  if (ahead.empty()) {
+    in.Failed = in.Bytes.Failed();
+    in.Ended = true;
   }
-  const int byte = static_cast<unsigned char>(in.Buffer[in.Next]);
+  return ahead.substr(0, in.Limit - in.Taken);
+}
+
+// The next byte without taking it; -1 once the data have ended (end of file, byte 26, an
+// error, or the limit reached).
+int Peek(ByteStream& in) {
+  const std::string_view ahead = Ahead(in);
+  if (ahead.empty()) return -1;
+  const int byte = static_cast<unsigned char>(ahead.front());
   if (byte == kEndOfData) {
     in.Ended = true;
     return -1;
@@ -65,24 +61,29 @@ int Peek(ByteStream& in) {
   return byte;
 }
 
-// Takes the byte that Peek has just shown.
-void Take(ByteStream& in) {
-  if (in.Buffer[in.Next] == kCarriageReturn) ++in.Line;
-  ++in.Next;
-  ++in.Taken;
+void TakeBytes(ByteStream& in, std::size_t count) {
+  in.Bytes.Take(count);
+  in.Taken += count;
 }
 
-// Takes the bytes before the next CR or byte 26 that the buffer holds, at most up to the
-// limit, all at once: a line of many megabytes is passed over at the speed of memory.
+// Takes the byte that Peek has just shown.
+void Take(ByteStream& in) {
+  if (in.Bytes.Ahead().front() == kCarriageReturn) ++in.Line;
+  TakeBytes(in, 1);
+}
+
+// Takes the bytes ahead up to the first for which `stops` holds, all at once: a line of many
+// megabytes is passed over at the speed of memory.
+template <typename Stop>
+void TakeUntil(ByteStream& in, Stop stops) {
+  const std::string_view ahead = Ahead(in);
+  const auto end = std::find_if(ahead.begin(), ahead.end(), stops);
+  TakeBytes(in, static_cast<std::size_t>(end - ahead.begin()));
+}
+
+// Takes the bytes before the next CR or byte 26 that the buffer holds, at most up to the limit.
 void TakeOrdinaryBytes(ByteStream& in) {
-  const std::size_t room = std::min(in.Filled - in.Next, in.Limit - in.Taken);
-  const char* start = in.Buffer.get() + in.Next;
-  const char* end = std::find_if(start, start + room, [](char c) {
-    return c == kCarriageReturn || c == static_cast<char>(kEndOfData);
-  });
-  const auto count = static_cast<std::size_t>(end - start);
-  in.Next += count;
-  in.Taken += count;
+  TakeUntil(in, [](char c) { return c == kCarriageReturn || c == static_cast<char>(kEndOfData); });
 }
 
 enum class LineFeedAfter { Taken, LeftUnread };
@@ -133,15 +134,9 @@ std::optional<std::uint32_t> HexadecimalBits(std::string_view digits) {
 
 // Decimal digits whose value, with its sign, lies in the signed 32-bit range.
 std::optional<std::uint32_t> DecimalBits(std::string_view digits, bool negative) {
-  if (digits.empty()) return std::nullopt;
-  const std::uint64_t limit = negative ? 0x80000000U : 0x7FFFFFFFU;
-  std::uint64_t magnitude = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    magnitude = magnitude * 10 + static_cast<std::uint64_t>(c - '0');
-    if (magnitude > limit) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(magnitude);
+  const auto magnitude = DecimalNumber(digits, negative ? 0x80000000U : 0x7FFFFFFFU);
+  if (!magnitude) return std::nullopt;
+  return static_cast<std::uint32_t>(*magnitude);
 }
 
 // An optional sign, then decimal digits or "$" and hexadecimal digits; the low 16 bits.
@@ -163,15 +158,10 @@ std::optional<std::int16_t> NumberValue(std::string_view text) {
 
 // Takes the bytes 0-32 but CR and 26 that the buffer holds, at most up to the limit.
 void TakeBlanks(ByteStream& in) {
-  const std::size_t room = std::min(in.Filled - in.Next, in.Limit - in.Taken);
-  const char* start = in.Buffer.get() + in.Next;
-  const char* end = std::find_if(start, start + room, [](char c) {
+  TakeUntil(in, [](char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte > ' ' || byte == kCarriageReturn || byte == kEndOfData;
   });
-  const auto count = static_cast<std::size_t>(end - start);
-  in.Next += count;
-  in.Taken += count;
 }
 
 // Reads a number field into `value`; false when its text breaks the rules, with `line` set.
@@ -218,7 +208,7 @@ std::string SaveFileText(const SavedCampaign& campaign) {
 }
 
 ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit) {
-  ByteStream in{.Fill = fill, .Limit = limit};
+  ByteStream in{.Bytes = BufferedBytes(fill), .Limit = limit};
   ReadOutcome outcome;
   SavedCampaign& c = outcome.Campaign;
   c.FirstName = ReadTextField(in);

@@ -5,9 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
+
+#include "game/buffered_bytes.hpp"
 
 // A text field of the file keeps at most this many bytes.
 inline constexpr std::size_t SavedTextLimit = 255;
@@ -33,10 +34,6 @@ struct SavedCampaign {
 
 // The whole file as it is written.
 std::string SaveFileText(const SavedCampaign& campaign);
-
-// Where the reader takes its bytes: fills at most `room` bytes at `into` and returns how many,
-// 0 at the end of the file, or -1 when the bytes cannot be read (the fill keeps the reason).
-using ByteFill = std::function<std::ptrdiff_t(char* into, std::size_t room)>;
 
 struct ReadOutcome {
   enum class Result { Loaded, Unreadable, NotANumber, TooLarge };

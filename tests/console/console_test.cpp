@@ -2,11 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "console/numbers.hpp"
 #include "support/test_console.hpp"
 
 namespace {
+
+// The one reader of decimal numbers: digits only, bounded by the caller's largest value, and
+// never wrapped past 64 bits.
+TEST(DecimalNumber, TakesDigitsUpToTheLargestValueAndNothingElse) {
+  const struct {
+    std::string Text;
+    std::uint64_t Largest;
+    std::optional<std::uint64_t> Value;
+  } cases[] = {
+      {"0", 9, 0},
+      {"007", 9, 7},
+      {"32767", 32767, 32767},
+      {"32768", 32767, std::nullopt},
+      {"18446744073709551615", UINT64_MAX, UINT64_MAX},
+      {"18446744073709551616", UINT64_MAX, std::nullopt},
+      {"99999999999999999999", UINT64_MAX, std::nullopt},
+      {"", 9, std::nullopt},
+      {"-1", 9, std::nullopt},
+      {"+1", 9, std::nullopt},
+      {" 1", 9, std::nullopt},
+      {"1a", 99, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text);
+    EXPECT_EQ(DecimalNumber(c.Text, c.Largest), c.Value);
+  }
+}
 
 class ConsoleFixture : public ::testing::Test {
  protected:

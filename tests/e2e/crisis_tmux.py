@@ -183,6 +183,10 @@ class CrisisSession:
                                      % (text, timeout, "\n".join(r.rstrip() for r in rows)))
             time.sleep(0.05)
 
+    def wait_for_wrapped(self, text, timeout=DEFAULT_TIMEOUT):
+        """Waits until a line longer than the window shows, wrapped at its width."""
+        self.wait_until(lambda: text in "".join(self.rows()), repr(text) + " shown", timeout)
+
     def wait_until(self, predicate, what, timeout=DEFAULT_TIMEOUT):
         deadline = time.monotonic() + timeout
         while not predicate():

@@ -6,10 +6,10 @@
 
 #include "console/console.hpp"
 #include "console/numbers.hpp"
-#include "platform/terminal/terminal_device.hpp"
+#include "platform/posix/terminal_device.hpp"
 
 int main(int argc, char** argv) {
-  auto terminal = TerminalDevice::Open(std::make_unique<SilentSpeaker>());
+  auto terminal = OpenTerminal(std::make_unique<SilentSpeaker>());
   if (!terminal) {
     std::fputs("keyprobe needs a terminal\n", stderr);
     return 1;

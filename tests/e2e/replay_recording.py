@@ -14,6 +14,7 @@ import tempfile
 import recordings
 import requirements
 from crisis_tmux import CRISIS, CrisisSession
+from screen_texts import replay_over
 
 TIMEOUT = 60
 
@@ -46,8 +47,10 @@ def through_plain_text(name):
     result = run(name, "--plain", "--fast")
     with open(recordings.path(name, ".txt"), "rb") as file:
         transcript = file.read()
-    if result.returncode != 0 or result.stderr:
-        fail("status %d, errors %r" % (result.returncode, result.stderr.decode()))
+    words = replay_over(recordings.LastScreen(name).summary()).encode()
+    if result.returncode != 0 or result.stderr != words:
+        fail("status %d, errors %r (expected %r)"
+             % (result.returncode, result.stderr.decode(), words.decode()))
     if result.stdout != transcript:
         got, want = result.stdout.decode().split("\n"), transcript.decode().split("\n")
         line = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
@@ -84,6 +87,8 @@ def in_the_terminal(name):
         status = s.wait_exit(TIMEOUT)
         if status != 0:
             fail("the replay ended with status %d:\n%s" % (status, s.text()))
+        # Once the terminal is given back, the replay's closing words, wrapped at its width.
+        s.wait_for_wrapped(replay_over(expected.summary()).rstrip("\n"), timeout=TIMEOUT)
 
 
 DEVICES = {"null": on_no_device, "plain": through_plain_text, "terminal": in_the_terminal}

@@ -1,7 +1,8 @@
-"""tools/install-deps: its groups of packages, the README's copy of them, its run on a system
+"""tools/install-deps: its groups of packages, the pages' copy of them, its run on a system
 without apt, where it names what is missing and changes nothing, and on a stand-in of a system
-with apt: the command it names for root where there is no sudo, and SDL2's headers unpacked from
-a libsdl2-dev of the run-time library's version, never the package itself installed."""
+with apt: the command it names for root where there is no sudo, SDL2's headers unpacked from a
+libsdl2-dev of the run-time library's version, never the package itself installed, and the page's
+tests' npm packages installed only where the lock's are not there already."""
 
 import os
 import re
@@ -34,9 +35,11 @@ RELEASE = ["mmdebstrap", "dpkg-dev", "python3", "emscripten", "esbuild", "node-a
 BASICS = ("bash", "env", "grep", "head", "id", "sed", "sort")
 UNPACKING = ("cat", "dpkg-deb", "mkdir", "mktemp", "mv", "rm", "tar")
 
-# The build's packages: the compiler, CMake, Ninja, pkg-config, ncurses and SDL2's run-time
-# library, and no development package that would bring a graphics stack.
-PLAY_LINE = ["cmake", "ninja-build", "g++", "pkg-config", "libncurses-dev", "libsdl2-2.0-0"]
+# The build's packages: the compiler, CMake, Ninja, pkg-config, ncurses, SDL2's run-time
+# library and Python's smallest install, and no development package that would bring a graphics
+# stack.
+PLAY_LINE = ["cmake", "ninja-build", "g++", "pkg-config", "libncurses-dev", "libsdl2-2.0-0",
+             "python3-minimal"]
 
 
 def system_without_apt(folder, cmake_version="3.25.1", leave_out=()):
@@ -44,7 +47,7 @@ def system_without_apt(folder, cmake_version="3.25.1", leave_out=()):
     for name in BASICS:
         os.symlink(shutil.which(name), os.path.join(folder, name))
     stand_ins = {"cmake": "echo 'cmake version %s'" % cmake_version}
-    for name in ("ninja", "g++", "pkg-config", "python3", "tmux", "clang++"):
+    for name in ("ninja", "g++", "pkg-config", "python3", "tmux", "clang++", "man"):
         stand_ins[name] = "exit 0"
     for name, body in stand_ins.items():
         if name in leave_out:
@@ -85,17 +88,20 @@ class Groups(unittest.TestCase):
         self.assertEqual(len(both), len(set(both)), both)
         self.assertEqual(set(both), set(packages("--test")) | set(WINDOWS))
 
-    def test_the_readme_lists_the_same_packages(self):
-        with open(os.path.join(ROOT, "README.md")) as file:
-            quoted = {" ".join(text.split()) for text in re.findall(r"`([^`]+)`", file.read())}
+    def test_the_readme_and_the_build_page_list_the_same_packages(self):
         build, test, ci = packages(), packages("--test"), packages("--ci")
-        for group in (build, test[len(build):], ci[len(test):], packages("--windows")[len(build):]):
-            self.assertIn(" ".join(group), quoted)
-
-    def test_the_release_documentation_lists_the_release_group(self):
-        with open(os.path.join(ROOT, "docs", "releases.md")) as file:
-            quoted = {" ".join(text.split()) for text in re.findall(r"`([^`]+)`", file.read())}
-        self.assertIn(" ".join(packages("--release")[len(packages()):]), quoted)
+        for page, groups in (("README.md", [build]),
+                             (os.path.join("docs", "building.md"),
+                              [build, test[len(build):], ci[len(test):],
+                               packages("--web")[len(build):],
+                               packages("--windows")[len(build):],
+                               packages("--release")[len(build):]]),
+                             (os.path.join("docs", "releases.md"), [packages("--release")[len(build):]])):
+            with open(os.path.join(ROOT, page), encoding="utf-8") as file:
+                quoted = {" ".join(text.split()) for text in re.findall(r"`([^`]+)`", file.read())}
+            for group in groups:
+                with self.subTest(page=page, group=group):
+                    self.assertIn(" ".join(group), quoted)
 
     def test_an_unknown_option_changes_nothing(self):
         result = subprocess.run([SCRIPT, "--tset"], capture_output=True, text=True)
@@ -339,6 +345,35 @@ class WithApt(unittest.TestCase):
                          ["chown --reference=%s %s" % (self.checkout, build),
                           "chown -R --reference=%s %s/deps" % (self.checkout, build)])
         self.assertEqual(self.read_header(), "/* SDL */\n")
+
+    def test_the_page_tests_npm_packages_come_only_where_the_lock_is_not_met(self):
+        self.system(installed=BUILD_TOOLS + [("libsdl2-2.0-0", SDL)] +
+                    [(name, "1") for name in packages("--web")[len(PLAY_LINE):]])
+        self.run_script()  # SDL2's headers, once
+        os.symlink(shutil.which("python3"), os.path.join(self.path, "python3"))
+        with open(os.path.join(self.path, "npm"), "w") as file:
+            file.write('#!/bin/sh\necho "npm $* in ${PWD##*/}" >>"$FAKE/log"\n')
+        os.chmod(os.path.join(self.path, "npm"), 0o755)
+        page_tests = os.path.join(self.checkout, "tests", "e2e", "web")
+        os.makedirs(page_tests)
+        shutil.copy(os.path.join(ROOT, "tests", "e2e", "web", "package-lock.json"), page_tests)
+        axe = os.path.join(page_tests, "node_modules", "axe-core")
+        npm_ci = "npm ci --no-audit --no-fund --loglevel=error in web"
+        # What node_modules holds of axe-core (the lock pins 4.14.1), and whether npm ci runs.
+        cases = [("nothing", None, True),
+                 ("the version the lock pins", '{"version": "4.14.1"}', False),
+                 ("another version", '{"version": "4.13.0"}', True),
+                 ("a package.json that is none", "{", True)]
+        for name, package, runs in cases:
+            with self.subTest(name):
+                shutil.rmtree(os.path.join(page_tests, "node_modules"), ignore_errors=True)
+                if package is not None:
+                    os.makedirs(axe)
+                    with open(os.path.join(axe, "package.json"), "w") as file:
+                        file.write(package)
+                result, log = self.run_script("--web")
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertEqual(log, [npm_ci] if runs else [])
 
 
 if __name__ == "__main__":

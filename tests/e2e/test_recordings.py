@@ -1,8 +1,8 @@
 """Seeds, recordings and replays from the command line: a seed plays the same game on every
-device, the README's example starts a campaign from nothing, a recording is written as the game
-goes and tells a failure at the end, a bad recording is refused with its line, a replay that
-leaves its recording says where with status 1, a key stops a replay, and a replay's saves go
-only where they are sent."""
+device, the plain-text page's example starts a campaign from nothing, a recording is written as
+the game goes and tells a failure at the end, a bad recording is refused with its line, a replay
+that leaves its recording says where with status 1, a key stops a replay, and a replay's saves
+go only where they are sent."""
 
 import os
 import re
@@ -16,6 +16,7 @@ import unittest
 import recordings
 import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
+from screen_texts import WRONG_CODE_WORDS
 
 TIMEOUT = 30
 ENVIRONMENT = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -70,15 +71,16 @@ class Seeds(InAFolder):
             s.keys("Enter")
             s.wait_for("Your verification code is " + code + "  Press any key to continue...")
 
-    def test_the_readmes_plain_example_starts_a_campaign_from_nothing(self):
-        with open(os.path.join(recordings.ROOT, "README.md")) as file:
-            readme = file.read()
-        command = re.search(r"^    (printf .*\| crisis --plain --seed 1 .*)$", readme, re.M).group(1)
-        bin_folder = os.path.join(self.folder, "bin")
-        os.mkdir(bin_folder)
+    def test_the_plain_text_pages_example_starts_a_campaign_from_nothing(self):
+        with open(os.path.join(recordings.ROOT, "docs", "plain-text.md")) as file:
+            page = file.read()
+        command = re.search(r"^    (printf .*\| build/release/crisis --plain --seed 1 .*)$", page,
+                            re.M).group(1)
+        # The program where the page's command finds it, as the Play line builds it.
+        bin_folder = os.path.join(self.folder, "build", "release")
+        os.makedirs(bin_folder)
         os.symlink(CRISIS, os.path.join(bin_folder, "crisis"))
-        environment = dict(ENVIRONMENT, PATH=bin_folder + os.pathsep + os.environ["PATH"])
-        result = subprocess.run(["sh", "-c", command], cwd=self.folder, env=environment,
+        result = subprocess.run(["sh", "-c", command], cwd=self.folder, env=ENVIRONMENT,
                                 capture_output=True, timeout=TIMEOUT)
         self.assertEqual(result.returncode, 0, result.stderr)
         with open(os.path.join(self.folder, "transcript.txt"), encoding="utf-8") as file:
@@ -86,7 +88,7 @@ class Seeds(InAFolder):
         self.assertIn("Your verification code is " + self.code(1)[0], transcript)
         self.assertIn("GOOD LUCK!!!", transcript)
         self.assertTrue(transcript.rstrip("\n").endswith("[Q]uit game"), transcript[-200:])
-        self.assertEqual(sorted(os.listdir(self.folder)), ["bin", "transcript.txt"])
+        self.assertEqual(sorted(os.listdir(self.folder)), ["build", "transcript.txt"])
 
 
 class Recording(InAFolder):
@@ -130,7 +132,8 @@ class Recording(InAFolder):
                                           b"xnAnna\nNova\nk!!!!!\nk")
                 self.assertEqual(status, 0)
                 self.assertIn("Mission aborted.", out)
-                self.assertEqual(errors, "crisis: the recording could not be written: %s\n" % reason)
+                self.assertEqual(errors, WRONG_CODE_WORDS +
+                                 "crisis: the recording could not be written: %s\n" % reason)
 
 
 class Refusals(InAFolder):

@@ -5,13 +5,15 @@ wait for the next key read. The system's audio backends (a device that cannot op
 server that never answers or fails) are test_sound_backends'."""
 
 import os
+import select
 import socket
+import subprocess
 import tempfile
 import unittest
 
 import requirements
 from crisis_tmux import CRISIS, CrisisSession, require_tmux
-from screen_texts import verification_code
+from screen_texts import WRONG_CODE_WORDS, verification_code
 
 ERRORS = "errors.txt"
 
@@ -76,7 +78,9 @@ def the_briefing_both_ways(test, make_case):
                         s.keys("k")
                         test.assertEqual(s.wait_exit(), 0)
                 server.close()
-                test.assertEqual(errors(folder), b"")
+                # Nothing of the sound's: a wrong code's closing words alone.
+                test.assertEqual(errors(folder),
+                                 b"" if right_code else WRONG_CODE_WORDS.encode())
 
 
 class QuietSound(unittest.TestCase):
@@ -104,7 +108,49 @@ class QuietSound(unittest.TestCase):
                 s.wait_for("Your veri")
                 s.type("x")
                 self.assertEqual(s.wait_exit(), 0)
-            self.assertEqual(errors(folder), b"")
+            self.assertEqual(errors(folder), WRONG_CODE_WORDS.encode())
+
+
+RECORDINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recordings")
+# Its transcript is larger than a pipe holds, so its replay waits for a reader.
+LONG_RECORDING = os.path.join(RECORDINGS, "level-3-with-the-shop.crec")
+
+
+class NoSoundWithoutTones(unittest.TestCase):
+    """A run without tones (--fast, a replay without delays) opens no sound device: the speaker,
+    whose thread starts with it, and SDL with the system's audio libraries, are never there.
+    Each run is looked at while it waits: for keys that do not come, or for a reader of its
+    output."""
+
+    def threads_of_a_waiting_run(self, arguments):
+        with tempfile.TemporaryDirectory() as folder:
+            env = dict(os.environ, SDL_AUDIODRIVER="disk",
+                       SDL_DISKAUDIOFILE=os.path.join(folder, "sound.raw"))
+            game = subprocess.Popen([CRISIS] + arguments, stdin=subprocess.PIPE,
+                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env,
+                                    cwd=folder)
+            try:
+                # Its first output comes after the device has opened, speaker and all.
+                ready, _, _ = select.select([game.stdout], [], [], 30)
+                self.assertTrue(ready, "the run wrote nothing")
+                return len(os.listdir("/proc/%d/task" % game.pid))
+            finally:
+                game.kill()
+                game.wait()
+
+    def test_a_run_with_tones_has_its_speakers_thread(self):
+        # What the runs below would show if they opened the speaker.
+        for name, arguments in [("a game", ["--plain", "--seed", "1"]),
+                                ("a replay", ["--plain", "--replay", LONG_RECORDING])]:
+            with self.subTest(name):
+                self.assertGreater(self.threads_of_a_waiting_run(arguments), 1)
+
+    def test_runs_without_tones_open_no_sound_device(self):
+        for name, arguments in [("--fast", ["--plain", "--seed", "1", "--fast"]),
+                                ("a replay without delays",
+                                 ["--plain", "--replay", LONG_RECORDING, "--fast"])]:
+            with self.subTest(name):
+                self.assertEqual(self.threads_of_a_waiting_run(arguments), 1)
 
 
 class LibraryNoise(unittest.TestCase):

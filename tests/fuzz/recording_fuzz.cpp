@@ -13,7 +13,7 @@
 
 #include "recording/recording_reader.hpp"
 #include "recording/recording_text.hpp"
-#include "recording/session.hpp"
+#include "program/session.hpp"
 
 namespace {
 
@@ -116,7 +116,8 @@ void Replay(std::string_view bytes) {
                  .Program = {},
                  .Replay = &reader,
                  .ReplaySaves = nullptr,
-                 .Tell = [&words](const ClosingWord& word) { words.push_back(word); }});
+                 .Tell = [&words](const ClosingWord& word) { words.push_back(word); },
+                 .Guide = {}});
   } catch (const RunEnded& ended) {
     status = ended.Status;
   }

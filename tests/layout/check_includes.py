@@ -2,18 +2,16 @@
 """Checks that the sources' includes run one way, down the floors of the program:
 
     console < game < the game's folders (campaign, encounters, combat, upkeep, savegame)
-            < recording < platform < the programs' mains (src/main.cpp, the command line,
-              and the main of a device that is a program of its own) < tests and bench
+            < recording < the rooms every system shares (platform/text, platform/null,
+              platform/sound) < program < the systems (platform/posix, platform/windows,
+              platform/browser) < the systems' mains < tests and bench
 
-A file may include files on its own floor or below. In platform/, the rooms every device shares
-(text, posix, sound) include no device, and a device's folder (terminal, plain, browser, ...)
-includes no other device's, but for a program's main there, which may include the null device
-(plain code, no system's device), as every program's main does. The plain code (the console, the game, the recordings, the shared
-text room and the null device) includes the C++ standard library's headers only, never a
-system's (<unistd.h>, <sys/stat.h>, <emscripten.h>), so it builds and plays the same on every
-system. No circle of files may include itself, nor a circle of folders (two folders of one
-floor that include each other). Every quoted include must name a file of the tree. With --dot,
-prints the folders' includes for Graphviz instead.
+A file may include files on its own floor or below. A system's folder includes no other
+system's. The plain code (everything below the systems) includes the C++ standard library's
+headers only, never a system's (<unistd.h>, <sys/stat.h>, <emscripten.h>), so it builds and plays
+the same on every system. No circle of files may include itself, nor a circle of folders (two
+folders of one floor that include each other). Every quoted include must name a file of the
+tree. With --dot, prints the folders' includes for Graphviz instead.
 
 usage: check_includes.py [--dot] [SOURCE_TREE]
 """
@@ -28,21 +26,23 @@ FLOORS = [
     ("the game's folders", ["src/campaign/", "src/encounters/", "src/combat/", "src/upkeep/",
                             "src/savegame/"]),
     ("recording", ["src/recording/"]),
-    ("platform", ["src/platform/"]),
-    ("main", ["src/main.cpp", "src/options.cpp", "src/options.hpp",
-              "src/platform/windows/windows_main.cpp"]),
+    ("the shared rooms", ["src/platform/text/", "src/platform/null/", "src/platform/sound/"]),
+    ("program", ["src/program/"]),
+    ("the systems", ["src/platform/posix/", "src/platform/windows/", "src/platform/browser/"]),
+    ("the mains", ["src/main.cpp", "src/platform/windows/windows_main.cpp",
+                   "src/platform/browser/web_main.cpp"]),
     ("tests and bench", ["tests/", "bench/"]),
 ]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 SYSTEM_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
-# The rooms of platform/ that every device shares; every other folder there is a device.
-SHARED_ROOMS = {"platform/text", "platform/posix", "platform/sound"}
-# No device of any system: every program's main may check a recording on it.
-NULL_DEVICE = "platform/null"
+# The systems' folders: each holds all of its system, and none includes another's.
+SYSTEMS = {"platform/posix", "platform/windows", "platform/browser"}
+# The POSIX program's main stands at the top of src/, and counts as its system's.
+MAIN_OF_SYSTEM = {"src/main.cpp": "platform/posix"}
 # The plain code, which includes no system's headers.
 PLAIN_CODE = ["src/console/", "src/game/", "src/campaign/", "src/encounters/", "src/combat/",
               "src/upkeep/", "src/savegame/", "src/recording/", "src/platform/text/",
-              "src/platform/null/"]
+              "src/platform/null/", "src/platform/sound/", "src/program/"]
 SOURCE = (".cpp", ".hpp", ".h")
 # Where a quoted include is looked for, after the including file's own folder.
 SEARCH = ["src", "tests"]
@@ -60,7 +60,7 @@ def floor_of(path):
 
 
 def folder_of(path):
-    """src/platform/terminal/x.cpp -> platform/terminal; src/main.cpp -> main; tests/x/y -> tests."""
+    """src/platform/posix/x.cpp -> platform/posix; src/main.cpp -> main; tests/x/y -> tests."""
     parts = path.split("/")
     if parts[0] != "src":
         return parts[0]
@@ -71,13 +71,12 @@ def folder_of(path):
     return parts[1]
 
 
-def is_device(path):
+def system_of(path):
+    """The system whose folder holds the file, or None."""
+    if path in MAIN_OF_SYSTEM:
+        return MAIN_OF_SYSTEM[path]
     folder = folder_of(path)
-    return folder.startswith("platform/") and folder not in SHARED_ROOMS
-
-
-def is_platform(path):
-    return folder_of(path).startswith("platform/")
+    return folder if folder in SYSTEMS else None
 
 
 def is_plain_code(path):
@@ -160,10 +159,8 @@ def check(root):
             if target_floor is not None and target_floor > floor:
                 problems.append("%s (%s) includes %s, a floor up (%s)"
                                 % (path, FLOORS[floor][0], target, FLOORS[target_floor][0]))
-            elif (is_platform(path) and is_device(target)
-                  and folder_of(path) != folder_of(target)
-                  and not (FLOORS[floor][0] == "main" and folder_of(target) == NULL_DEVICE)):
-                problems.append("%s includes %s, another device's" % (path, target))
+            elif (system_of(target) and system_of(path) and system_of(path) != system_of(target)):
+                problems.append("%s includes %s, another system's" % (path, target))
         if is_plain_code(path):
             problems += ["%s (plain code) includes <%s>, a system's header" % (path, name)
                          for name in SYSTEM_INCLUDE.findall(read(root, path))

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "recording/recorder.hpp"
-#include "recording/session.hpp"
+#include "program/session.hpp"
 #include "savegame/save_format.hpp"
 #include "savegame/save_test_support.hpp"
 #include "support/native_file_store.hpp"
@@ -79,7 +79,8 @@ Outcome PlayKeys(const std::string& keys, RecordingOutput* output, FileStore& fi
         .Program = "crisis test",
         .Replay = nullptr,
         .ReplaySaves = nullptr,
-        .Tell = Keep(run)},
+        .Tell = Keep(run),
+        .Guide = "the guide"},
        run);
   run.Events = device.Events();
   return run;
@@ -103,7 +104,8 @@ Outcome ReplayText(const std::string& text, FileStore& files, FileStore* saves =
         .Program = "",
         .Replay = &reader,
         .ReplaySaves = saves,
-        .Tell = Keep(run)},
+        .Tell = Keep(run),
+        .Guide = "the guide"},
        run);
   run.Events = own.Events();
   return run;
@@ -266,8 +268,10 @@ TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {
   StringOutput full(100);
   const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &full, disk);
   EXPECT_EQ(recorded.Status, 0);
-  ASSERT_EQ(recorded.Words.size(), 1U);
-  EXPECT_EQ(recorded.Words[0].Line, "the recording could not be written: No space left on device");
+  ASSERT_EQ(recorded.Words.size(), 2U);
+  EXPECT_EQ(recorded.Words[0].What, ClosingWord::Kind::Note) << "the wrong code's";
+  EXPECT_EQ(recorded.Words[1].What, ClosingWord::Kind::Problem);
+  EXPECT_EQ(recorded.Words[1].Line, "the recording could not be written: No space left on device");
   EXPECT_LE(full.Text().size(), 100U);
 }
 

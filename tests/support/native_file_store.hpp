@@ -17,8 +17,23 @@ struct NativeFolder {
 };
 #else
 #include "platform/posix/disk_file_store.hpp"
-#include "recording/session.hpp"
 using NativeFileStore = DiskFileStore;
+
+// The disk's files in a folder of it, named by paths there.
+class FilesInFolder final : public FileStore {
+ public:
+  FilesInFolder(FileStore& files, std::string folder) : files_(files), folder_(std::move(folder)) {}
+  std::string WriteFile(const std::string& name, std::string_view bytes) override {
+    return files_.WriteFile(folder_ + "/" + name, bytes);
+  }
+  std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override {
+    return files_.OpenFile(folder_ + "/" + name, reason);
+  }
+
+ private:
+  FileStore& files_;
+  std::string folder_;
+};
 
 struct NativeFolder {
   explicit NativeFolder(std::string folder) : Files(disk_, std::move(folder)) {}

@@ -5,9 +5,33 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/posix/disk_file_store.hpp"
+
+namespace {
+
+class RecordingFile final : public RecordingOutput {
+ public:
+  explicit RecordingFile(const std::string& path);
+  ~RecordingFile() override;
+  RecordingFile(const RecordingFile&) = delete;
+  RecordingFile& operator=(const RecordingFile&) = delete;
+
+  void Write(std::string_view text) override;
+  std::string Failure() const override { return failure_; }
+
+ private:
+  void Fail(std::string reason);
+
+  int fd_ = -1;
+  std::string failure_;
+};
+
+}  // namespace
 
 RecordingFile::RecordingFile(const std::string& path) {
   // O_NONBLOCK: opening a FIFO must not wait for its reader.
@@ -47,4 +71,8 @@ void RecordingFile::Write(std::string_view text) {
     }
     text.remove_prefix(static_cast<std::size_t>(written));
   }
+}
+
+std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path) {
+  return std::make_unique<RecordingFile>(path);
 }

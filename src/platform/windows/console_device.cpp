@@ -1,14 +1,62 @@
 #include "platform/windows/console_device.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdlib>
+#include <deque>
+#include <string>
 #include <vector>
 
+#include "console/delay_chain.hpp"
 #include "platform/windows/console_keys.hpp"
+#include "platform/windows/console_output.hpp"
 #include "platform/windows/control_events.hpp"
 #include "platform/windows/wait.hpp"
 
 namespace {
+
+class WindowsConsoleDevice final : public ConsoleDevice {
+ public:
+  WindowsConsoleDevice(std::unique_ptr<Speaker> speaker, std::unique_ptr<ConsoleSession> session);
+  ~WindowsConsoleDevice() override;
+  WindowsConsoleDevice(const WindowsConsoleDevice&) = delete;
+  WindowsConsoleDevice& operator=(const WindowsConsoleDevice&) = delete;
+
+  KeyEvent WaitForKey() override;
+  void Show(const Screen& screen) override;
+  void Delay(int milliseconds) override;
+  void ToneOn(int hertz) override { speaker_->ToneOn(hertz); }
+  void ToneOff() override { speaker_->ToneOff(); }
+  [[noreturn]] void EndRun(int status) override;
+  void Poll() override;
+  // A person at the console presses the keys.
+  bool HasPlayer() const override { return true; }
+  bool KeyPressed() override;
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void ServiceEvents();
+  // Reads the records the console holds (all of them, waiting for one when `wait`); keys go
+  // to the queue, a size change redraws. False when the console has gone.
+  bool ReadRecords(bool wait);
+  void FollowWindow();
+  bool TooSmall() const;
+  void Draw();
+  void Restore();
+  [[noreturn]] void EndOfInput();
+
+  std::unique_ptr<Speaker> speaker_;
+  std::unique_ptr<ConsoleSession> session_;
+  std::unique_ptr<ConsoleOutput> output_;
+  ConsoleSession::Window window_;
+  std::deque<KeyEvent> keys_;
+  const Screen* screen_ = nullptr;
+  std::uint64_t drawnVersion_ = 0;
+  bool showingTooSmall_ = false;
+  DelayChain delays_;
+  bool restored_ = false;
+};
 
 // The end of input (the console gone) ends the run as a hang-up does on a terminal.
 constexpr int kHungUpStatus = 129;
@@ -21,18 +69,17 @@ ConsoleKeyRecord RecordOf(const KEY_EVENT_RECORD& key) {
 
 }  // namespace
 
-bool WindowsConsoleDevice::ConsolePresent() {
+bool ConsolePresent() {
   DWORD mode = 0;
   return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0 &&
          GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
 }
 
-std::unique_ptr<WindowsConsoleDevice> WindowsConsoleDevice::Open(std::unique_ptr<Speaker> speaker,
-                                                                 ConsoleDrawing drawing) {
+std::unique_ptr<ConsoleDevice> OpenConsole(std::unique_ptr<Speaker> speaker,
+                                           ConsoleDrawing drawing) {
   auto session = ConsoleSession::Open(drawing);
   if (!session) return nullptr;
-  return std::unique_ptr<WindowsConsoleDevice>(
-      new WindowsConsoleDevice(std::move(speaker), std::move(session)));
+  return std::make_unique<WindowsConsoleDevice>(std::move(speaker), std::move(session));
 }
 
 WindowsConsoleDevice::WindowsConsoleDevice(std::unique_ptr<Speaker> speaker,

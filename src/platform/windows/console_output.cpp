@@ -6,7 +6,6 @@
 #include "platform/text/screen_renderer.hpp"
 #include "platform/windows/console_cells.hpp"
 #include "platform/windows/console_vt.hpp"
-#include "platform/windows/wide_text.hpp"
 
 namespace {
 
@@ -25,19 +24,7 @@ class SequenceOutput final : public ConsoleOutput {
 
  private:
   // One frame in as few writes as the console takes; a console that refuses it has gone.
-  void Write(const std::string& bytes) {
-    const std::wstring text = WideFromUtf8(bytes);
-    std::size_t done = 0;
-    while (done < text.size()) {
-      DWORD written = 0;
-      const auto length = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1U << 15));
-      if (WriteConsoleW(buffer_, text.data() + done, length, &written, nullptr) == 0 ||
-          written == 0) {
-        return;
-      }
-      done += written;
-    }
-  }
+  void Write(const std::string& bytes) { WriteToConsole(buffer_, bytes); }
 
   HANDLE buffer_;
   ScreenRenderer renderer_;

@@ -1,8 +1,11 @@
 #include "platform/windows/console_session.hpp"
 
+#include <algorithm>
 #include <atomic>
+#include <string>
 
 #include "platform/windows/control_events.hpp"
+#include "platform/windows/wide_text.hpp"
 
 namespace {
 
@@ -41,6 +44,20 @@ std::optional<bool> RecordsWaiting(HANDLE input) {
   DWORD waiting = 0;
   if (PeekConsoleInputW(input, &record, 1, &waiting) == 0) return std::nullopt;
   return waiting > 0;
+}
+
+void WriteToConsole(HANDLE console, std::string_view text) {
+  const std::wstring wide = WideFromUtf8(text);
+  std::size_t done = 0;
+  while (done < wide.size()) {
+    DWORD written = 0;
+    const auto length = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 1U << 15));
+    if (WriteConsoleW(console, wide.data() + done, length, &written, nullptr) == 0 ||
+        written == 0) {
+      return;
+    }
+    done += written;
+  }
 }
 
 std::unique_ptr<ConsoleSession> ConsoleSession::Open(ConsoleDrawing drawing) {

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 // How the game's buffer is drawn.
 enum class ConsoleDrawing {
@@ -31,6 +32,10 @@ bool RunningUnderWine();
 // the console has gone. They are peeked at, not counted: Wine's console reads what was typed
 // in its terminal only for a program that asks for records, and a count asks for none.
 std::optional<bool> RecordsWaiting(HANDLE input);
+
+// Writes UTF-8 text to a console as its Unicode text, in as few writes as it takes; stops where
+// the console refuses it (it has gone).
+void WriteToConsole(HANDLE console, std::string_view text);
 
 class ConsoleSession {
  public:

@@ -16,15 +16,10 @@
 #include "platform/sound/tone_queue.hpp"
 #include "platform/sound/tone_renderer.hpp"
 
-struct WaveLine {
-  ToneQueue Queue;
-  std::optional<ToneRenderer> Renderer;
+struct WaveLine : ToneLine {
   HANDLE Changed = CreateEventW(nullptr, FALSE, FALSE, nullptr);     // a tone change, or the stop
   HANDLE BufferDone = CreateEventW(nullptr, FALSE, FALSE, nullptr);  // set by waveOut
-  std::atomic<bool> Playing{false};
   std::atomic<bool> Closed{false};
-  std::atomic<bool> Idle{false};
-  std::atomic<bool> StopRequested{false};
 };
 
 namespace {
@@ -167,34 +162,12 @@ WaveOutSpeaker::~WaveOutSpeaker() {
   Shutdown();
 }
 
-void WaveOutSpeaker::Queue(int hertz) {
-  line_->Idle = false;
-  // Before the device plays, and once it stops, tones go unheard; so do those of a full queue.
-  if (shutDown_ || !line_->Playing) return;
-  if (!line_->Queue.Push(ToneEvent{SoundClock::now(), hertz})) return;
-  sounding_ = hertz > 0;
+ToneLine& WaveOutSpeaker::Line() {
+  return *line_;
+}
+
+void WaveOutSpeaker::Wake() {
   SetEvent(line_->Changed);
-}
-
-void WaveOutSpeaker::ToneOn(int hertz) {
-  Queue(hertz > 0 ? hertz : 0);
-}
-
-void WaveOutSpeaker::ToneOff() {
-  Queue(0);
-}
-
-void WaveOutSpeaker::Idle() {
-  line_->Idle = true;
-}
-
-void WaveOutSpeaker::Shutdown() {
-  if (shutDown_) return;
-  if (sounding_) ToneOff();
-  shutDown_ = true;
-  line_->StopRequested = true;
-  SetEvent(line_->Changed);
-  WaitUntilClosed(ShutdownWait);
 }
 
 bool WaveOutSpeaker::WaitUntilPlaying(std::chrono::milliseconds timeout) const {

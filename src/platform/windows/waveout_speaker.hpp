@@ -12,7 +12,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/sound/speaker.hpp"
+#include "platform/sound/queued_speaker.hpp"
 
 // The tone through the first wave output device, or a silent speaker where there is none.
 std::unique_ptr<Speaker> OpenWaveOutSpeaker();
@@ -22,7 +22,7 @@ void PcmFromFloat(std::span<const float> samples, std::span<std::int16_t> pcm);
 
 struct WaveLine;
 
-class WaveOutSpeaker final : public Speaker {
+class WaveOutSpeaker final : public QueuedSpeaker {
  public:
   static constexpr std::chrono::milliseconds ShutdownWait{200};
 
@@ -31,19 +31,15 @@ class WaveOutSpeaker final : public Speaker {
   WaveOutSpeaker(const WaveOutSpeaker&) = delete;
   WaveOutSpeaker& operator=(const WaveOutSpeaker&) = delete;
 
-  void ToneOn(int hertz) override;
-  void ToneOff() override;
-  void Idle() override;
-  void Shutdown() override;
-
   // For tests: whether the device plays, or has closed (or never opened), within the time.
   bool WaitUntilPlaying(std::chrono::milliseconds timeout) const;
   bool WaitUntilClosed(std::chrono::milliseconds timeout) const;
 
  private:
-  void Queue(int hertz);
+  ToneLine& Line() override;
+  void Wake() override;
+  void RequestStop() override { Line().StopRequested = true; }
+  void WaitForClose() override { WaitUntilClosed(ShutdownWait); }
 
   std::shared_ptr<WaveLine> line_;
-  bool sounding_ = false;
-  bool shutDown_ = false;
 };

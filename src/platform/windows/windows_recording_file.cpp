@@ -1,11 +1,37 @@
 #include "platform/windows/windows_recording_file.hpp"
 
+#include <windows.h>
+
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/windows/system_reason.hpp"
 #include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_names.hpp"
+
+namespace {
+
+class WindowsRecordingFile final : public RecordingOutput {
+ public:
+  explicit WindowsRecordingFile(const std::string& path);
+  ~WindowsRecordingFile() override;
+  WindowsRecordingFile(const WindowsRecordingFile&) = delete;
+  WindowsRecordingFile& operator=(const WindowsRecordingFile&) = delete;
+
+  void Write(std::string_view text) override;
+  std::string Failure() const override { return failure_; }
+
+ private:
+  void Fail(std::string reason);
+
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  std::string failure_;
+};
+
+}  // namespace
 
 WindowsRecordingFile::WindowsRecordingFile(const std::string& path) {
   if (std::string problem = WindowsNameProblem(SplitPath(path).Name); !problem.empty()) {
@@ -60,4 +86,8 @@ void WindowsRecordingFile::Write(std::string_view text) {
     }
     text.remove_prefix(written);
   }
+}
+
+std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path) {
+  return std::make_unique<WindowsRecordingFile>(path);
 }

@@ -4,27 +4,10 @@
 // it. Only a file on a disk is written, never the console, a pipe or a device (which a name
 // such as CON or NUL opens), where a reader could hold the game or end it.
 
-#include <windows.h>
-
+#include <memory>
 #include <string>
-#include <string_view>
 
 #include "recording/recording_writer.hpp"
 
-class WindowsRecordingFile final : public RecordingOutput {
- public:
-  // Creates the file the path names (UTF-8), or empties it; a failure is kept for Failure().
-  explicit WindowsRecordingFile(const std::string& path);
-  ~WindowsRecordingFile() override;
-  WindowsRecordingFile(const WindowsRecordingFile&) = delete;
-  WindowsRecordingFile& operator=(const WindowsRecordingFile&) = delete;
-
-  void Write(std::string_view text) override;
-  std::string Failure() const override { return failure_; }
-
- private:
-  void Fail(std::string reason);
-
-  HANDLE file_ = INVALID_HANDLE_VALUE;
-  std::string failure_;
-};
+// Creates the file the path names (UTF-8), or empties it; a failure is kept for Failure().
+std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path);

@@ -1,5 +1,5 @@
-"""The Windows download: a zip of crisis.exe, its README for Windows and the notices of what
-crisis.exe holds from others, the same bytes from every build; crisis.exe one static program (no
+"""The Windows download: a zip of crisis.exe, its README for Windows, How to play as plain
+text and the notices of what crisis.exe holds from others; crisis.exe one static program (no
 DLL beside it, only Windows' own) of at most 2 MB, which runs from the unpacked zip."""
 
 import os
@@ -33,7 +33,7 @@ class Package(unittest.TestCase):
         self.assertEqual(len(zips), 1, os.listdir(BUILD))
         with zipfile.ZipFile(os.path.join(BUILD, zips[0])) as archive:
             names = sorted(name.split("/", 1)[1] for name in archive.namelist() if not name.endswith("/"))
-            self.assertEqual(names, ["NOTICES.txt", "README.txt", "crisis.exe"])
+            self.assertEqual(names, ["NOTICES.txt", "README.txt", "crisis.exe", "how-to-play.txt"])
             archive.extractall(self.folder)
         top = os.path.join(self.folder, zips[0][:-len(".zip")])
         exe = os.path.join(top, "crisis.exe")

@@ -21,13 +21,15 @@ import unittest
 import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import recordings
 import requirements
-from screen_texts import file_bytes
+from screen_texts import file_bytes, replay_over, wrong_code_words
 from windows_session import CRISIS_EXE, WineSession, require
 import wine
 
 TIMEOUT = 120
 BOOT = 60.0  # Wine's first start of a program in a fresh prefix takes a while
 LIGHT_GREY = 7
+# Where crisis.exe's closing words send a player for the manual.
+WINDOWS_MANUAL = "how-to-play.txt, beside crisis.exe"
 
 
 def environment():
@@ -37,11 +39,11 @@ def environment():
     return wine.environment(extra={"WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv="})
 
 
-def run(folder, arguments, stdin=None):
+def run(folder, arguments, stdin=None, env=None):
     """crisis.exe in the folder: its status, output and errors."""
     with open(stdin or os.devnull, "rb") as keys:
         result = subprocess.run(["wine", CRISIS_EXE, *arguments], cwd=folder, stdin=keys,
-                                capture_output=True, timeout=TIMEOUT, env=environment())
+                                capture_output=True, timeout=TIMEOUT, env=env or environment())
     return result.returncode, result.stdout, result.stderr
 
 
@@ -118,9 +120,22 @@ class Replays(unittest.TestCase):
         for name in recordings.names():
             with self.subTest(name):
                 status, out, errors = self.replay(name, "--plain", "--fast")
-                self.assertEqual((status, errors), (0, b""))
+                words = replay_over(recordings.LastScreen(name).summary())
+                self.assertEqual((status, errors), (0, words.encode()))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
+
+    def test_a_replay_without_tones_opens_no_sound_device(self):
+        # With Wine's ALSA driver in place, waveOut opened on this machine, which has no sound
+        # card, fills standard error with the driver's complaints.
+        with_alsa = wine.environment()
+        name = recordings.names()[0]
+        words = replay_over(recordings.LastScreen(name).summary()).encode()
+        for options, said in ((("--check",), b""), (("--plain", "--fast"), words)):
+            with self.subTest(" ".join(options)):
+                status, _, errors = run(self.folder, ["--replay", recordings.path(name), *options],
+                                        env=with_alsa)
+                self.assertEqual((status, errors), (0, said))
 
     def test_a_new_campaign_recorded_on_windows_is_the_recording_made_on_linux(self):
         again = [name for name in recordings.names() if key_file(name) is not None]
@@ -135,7 +150,8 @@ class Replays(unittest.TestCase):
                 made = os.path.join(self.folder, "récit.crec")
                 status, out, errors = run(self.folder, ["--plain", "--fast", "--seed", str(seed),
                                                         "--record", "récit.crec"], stdin=keys_path)
-                self.assertEqual((status, errors), (0, b""))
+                said = wrong_code_words(WINDOWS_MANUAL) if name == "wrong-code" else ""
+                self.assertEqual((status, errors), (0, said.encode()))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
                 self.assertEqual(file_bytes(made).decode(), file_bytes(recordings.path(name)).decode())
@@ -215,8 +231,11 @@ class InWinesConsole(unittest.TestCase):
             s.keys("x")
             report = s.report()
             self.assertEqual(report["status"], 0)
-            self.assertEqual(report["after"], report["before"], "the console given back")
+            # Its closing words go into the player's buffer, given back, which moves its cursor.
+            before, after = (re.sub(r"cursor \d+,\d+ ", "", report[which]) for which in ("before", "after"))
+            self.assertEqual(after, before, "the console given back")
             self.assertEqual(s.wait_exit(), 0)
+            s.wait_for_wrapped(replay_over(expected.summary()).rstrip("\n"))
             self.assertEqual(os.listdir(s.folder), [])
 
     def test_plain_text_in_the_console_holds_the_replays_end_until_a_key(self):

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {  // NOLINT(bugprone-exception-escape)
     ++next;
   }
   const std::string_view mode = argc > next ? argv[next] : "";
-  auto device = WindowsConsoleDevice::Open(std::make_unique<SilentSpeaker>(), drawing);
+  auto device = OpenConsole(std::make_unique<SilentSpeaker>(), drawing);
   if (!device || (mode == "keys" && argc <= next + 1)) {
     std::fputs("usage: console_probe [--cells | --sequences] keys LOG | game | act, in a console\n",
                stderr);

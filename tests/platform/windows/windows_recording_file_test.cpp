@@ -26,22 +26,22 @@ std::string FileBytes(const std::filesystem::path& path) {
 using WindowsRecordingFileTest = InTemporaryFolder;
 
 TEST_F(WindowsRecordingFileTest, EachPieceIsInTheFileAsSoonAsItIsWritten) {
-  WindowsRecordingFile recording("game.crec");
-  EXPECT_EQ(recording.Failure(), "");
-  recording.Write("crisis-recording 1\n");
+  const auto recording = OpenRecordingFile("game.crec");
+  EXPECT_EQ(recording->Failure(), "");
+  recording->Write("crisis-recording 1\n");
   EXPECT_EQ(FileBytes("game.crec"), "crisis-recording 1\n");
-  recording.Write("keys x");
+  recording->Write("keys x");
   EXPECT_EQ(FileBytes("game.crec"), "crisis-recording 1\nkeys x");
-  EXPECT_EQ(recording.Failure(), "");
+  EXPECT_EQ(recording->Failure(), "");
 }
 
 TEST_F(WindowsRecordingFileTest, AnOldFileIsEmptiedAndKeepsItsAttributes) {
   { std::ofstream("old.crec", std::ios::binary) << "an older and longer recording\n"; }
   ASSERT_TRUE(SetFileAttributesW(L"old.crec", FILE_ATTRIBUTE_HIDDEN));
   {
-    WindowsRecordingFile recording("old.crec");
+    const auto recording = OpenRecordingFile("old.crec");
     EXPECT_EQ(FileBytes("old.crec"), "");
-    recording.Write("new\n");
+    recording->Write("new\n");
   }
   EXPECT_EQ(FileBytes("old.crec"), "new\n");
   EXPECT_NE(GetFileAttributesW(L"old.crec") & FILE_ATTRIBUTE_HIDDEN, 0U);
@@ -49,9 +49,9 @@ TEST_F(WindowsRecordingFileTest, AnOldFileIsEmptiedAndKeepsItsAttributes) {
 
 TEST_F(WindowsRecordingFileTest, APathInAFolderAndANameBeyondAsciiGoToWindowsInUtf16) {
   std::filesystem::create_directory("runs");
-  WindowsRecordingFile recording("runs\\caf\xC3\xA9.crec");
-  recording.Write("x");
-  EXPECT_EQ(recording.Failure(), "");
+  const auto recording = OpenRecordingFile("runs\\caf\xC3\xA9.crec");
+  recording->Write("x");
+  EXPECT_EQ(recording->Failure(), "");
   EXPECT_EQ(FileBytes(L"runs\\caf\u00e9.crec"), "x");
 }
 
@@ -73,9 +73,9 @@ TEST_F(WindowsRecordingFileTest, WhatIsNoFileOnADiskIsRefusedWithTheReasonAndNot
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Path);
-    WindowsRecordingFile recording(c.Path);
-    recording.Write("keys x\n");
-    EXPECT_EQ(recording.Failure(), c.Failure);
+    const auto recording = OpenRecordingFile(c.Path);
+    recording->Write("keys x\n");
+    EXPECT_EQ(recording->Failure(), c.Failure);
   }
   EXPECT_EQ(FileBytes("kept.crec"), "kept");
   SetFileAttributesW(L"kept.crec", FILE_ATTRIBUTE_NORMAL);

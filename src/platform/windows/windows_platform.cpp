@@ -1,0 +1,61 @@
+#include "platform/windows/windows_platform.hpp"
+
+#include <cstdio>
+
+#include "platform/windows/console_device.hpp"
+#include "platform/windows/plain_port.hpp"
+#include "platform/windows/waveout_speaker.hpp"
+#include "platform/windows/windows_file_store.hpp"
+#include "platform/windows/windows_names.hpp"
+#include "platform/windows/windows_recording_file.hpp"
+#include "program/native_platform.hpp"
+
+namespace {
+
+class WindowsPlatform final : public NativePlatform {
+ public:
+  ConsoleDevice* OpenDevice(const Options& options) override {
+    // A run without tones opens no sound device: none of its libraries loads.
+    const auto speaker = [&options]() -> std::unique_ptr<Speaker> {
+      return options.Fast ? nullptr : OpenWaveOutSpeaker();
+    };
+    if (options.Plain) {
+      device_ = OpenPlainText(speaker());
+    } else {
+      if (ConsolePresent()) device_ = OpenConsole(speaker());
+      if (!device_) {
+        std::fputs("crisis needs a console; crisis --plain plays without one.\n", stderr);
+      }
+    }
+    return device_.get();
+  }
+
+  FileStore& Files() override { return files_; }
+
+  // A recording is named by a path; the saves of the game are names in a folder.
+  std::unique_ptr<FileReading> OpenRecording(const std::string& path,
+                                             std::string& reason) override {
+    const PathParts where = SplitPath(path);
+    WindowsFileStore folder(where.Folder);
+    return folder.OpenFile(where.Name, reason);
+  }
+
+  std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
+    return std::make_unique<WindowsFileStore>(folder);
+  }
+
+  std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
+    if (path.empty()) return nullptr;
+    return OpenRecordingFile(path);
+  }
+
+ private:
+  WindowsFileStore files_;
+  std::unique_ptr<ConsoleDevice> device_;
+};
+
+}  // namespace
+
+std::unique_ptr<Platform> OpenWindowsPlatform() {
+  return std::make_unique<WindowsPlatform>();
+}

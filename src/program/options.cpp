@@ -1,0 +1,168 @@
+#include "program/options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string_view>
+
+#include "console/numbers.hpp"
+
+#ifndef CRISIS_VERSION
+#error "CRISIS_VERSION comes from the project's version in CMakeLists.txt"
+#endif
+
+namespace {
+
+struct OptionLine {
+  std::string_view Name;
+  std::string_view Help;
+  bool Options::*Flag = nullptr;
+  std::string_view Value =
+      {};  // what follows the option, named as the usage shows it; none for a flag
+  std::string Options::*Text = nullptr;  // where it goes; none for the seed, a number
+};
+
+// One line an option: its name, its line in the usage, the field it sets.
+inline constexpr std::array OptionTable = {
+    OptionLine{.Name = "--plain",
+               .Help = "play as plain lines of text, for screen readers, transcripts",
+               .Flag = &Options::Plain},
+    OptionLine{.Name = "--seed",
+               .Help = "start the random numbers from N (0 to 2^64-1), not the clock",
+               .Flag = nullptr,
+               .Value = "N"},
+    OptionLine{.Name = "--record",
+               .Help = "write a recording of the game to FILE as it is played",
+               .Flag = nullptr,
+               .Value = "FILE",
+               .Text = &Options::Record},
+    OptionLine{.Name = "--replay",
+               .Help = "play the recording in FILE back; any key stops it",
+               .Flag = nullptr,
+               .Value = "FILE",
+               .Text = &Options::Replay},
+    OptionLine{.Name = "--fast",
+               .Help = "no delays and no tones: the briefing, a replay, at once",
+               .Flag = &Options::Fast},
+    OptionLine{.Name = "--check",
+               .Help = "with --replay: replay on no device and print one line",
+               .Flag = &Options::Check},
+    OptionLine{.Name = "--saves-to",
+               .Help = "with --replay: the recorded game's saves go to FOLDER",
+               .Flag = nullptr,
+               .Value = "FOLDER",
+               .Text = &Options::SavesTo},
+    OptionLine{.Name = "--help", .Help = "show this help and exit", .Flag = &Options::Help},
+    OptionLine{.Name = "--version", .Help = "show the version and exit", .Flag = &Options::Version},
+};
+
+void PrintUsage(std::FILE* stream) {
+  std::fputs(
+      "Usage: crisis [OPTION]...\n"
+      "Crisis: turn-based space combat in an 80x25 colour text terminal. You command a\n"
+      "Crisis-type starship through an endless campaign of one-on-one fights.\n"
+      "\n"
+      "Options:\n",
+      stream);
+  for (const auto& option : OptionTable) {
+    std::string name(option.Name);
+    if (!option.Value.empty()) {
+      name += ' ';
+      name += option.Value;
+    }
+    std::fprintf(stream, "  %-17s %.*s\n", name.c_str(), static_cast<int>(option.Help.size()),
+                 option.Help.data());
+  }
+  std::fputs(
+      "\n"
+      "Saved games (NAME.OXL) are written to and read from the current directory.\n"
+      "The same seed and the same keys play the same game, on every device; a\n"
+      "recording holds both, and a replay writes no file.\n",
+      stream);
+  std::fprintf(stream, "The manual: %s\n", ManualPlace());
+}
+
+// Output that did not reach its destination (a closed pipe, a full disk) is a failure.
+int Finish(std::FILE* stream) {
+  if (std::fflush(stream) == 0 && std::ferror(stream) == 0) return 0;
+  std::perror("crisis");
+  return 1;
+}
+
+int Mistake(const std::string& what) {
+  std::fprintf(stderr, "crisis: %s\n", what.c_str());
+  PrintUsage(stderr);
+  return 2;
+}
+
+// A decimal number from 0 to 2^64 - 1 in at most 20 digits, nothing else.
+std::optional<std::uint64_t> SeedValue(std::string_view text) {
+  if (text.size() > 20) return std::nullopt;
+  return DecimalNumber(text, UINT64_MAX);
+}
+
+// The options that do not go together, or that need another: what is wrong, or empty.
+std::string Conflict(const Options& o) {
+  const bool replay = !o.Replay.empty();
+  if (replay && !o.Record.empty()) return "--record and --replay do not go together";
+  if (replay && o.Seed)
+    return "a replay takes its seed from the recording: no --seed with --replay";
+  if (o.Check && !replay) return "--check replays a recording: it needs --replay FILE";
+  if (o.Check && o.Plain) return "--check replays on no device: no --plain with it";
+  if (!o.SavesTo.empty() && !replay)
+    return "--saves-to is where a replay's saves go: it needs --replay FILE";
+  return {};
+}
+
+}  // namespace
+
+const char* ProgramVersion() {
+  return "crisis " CRISIS_VERSION;
+}
+
+// Its page in section 6, or on Windows, which has no manual pages, the plain-text guide that
+// comes beside crisis.exe in its zip.
+const char* ManualPlace() {
+#ifdef _WIN32
+  return "how-to-play.txt, beside crisis.exe";
+#else
+  return "man 6 crisis";
+#endif
+}
+
+std::optional<int> ReadOptions(int argc, const char* const* argv, Options& options) {
+  for (int index = 1; index < argc; ++index) {
+    const std::string_view argument = argv[index];
+    const auto* option =
+        std::find_if(OptionTable.begin(), OptionTable.end(),
+                     [&](const OptionLine& line) { return line.Name == argument; });
+    if (option == OptionTable.end())
+      return Mistake("unknown option '" + std::string(argument) + "'");
+    if (option->Value.empty()) {
+      options.*(option->Flag) = true;
+      continue;
+    }
+    if (index + 1 >= argc || std::string_view(argv[index + 1]).empty()) {
+      return Mistake(std::string(argument) + " needs its " + std::string(option->Value));
+    }
+    const std::string_view value = argv[++index];
+    if (option->Text != nullptr) {
+      options.*(option->Text) = value;
+    } else if (const auto seed = SeedValue(value)) {
+      options.Seed = *seed;
+    } else {
+      return Mistake("--seed takes a decimal number from 0 to 18446744073709551615, not '" +
+                     std::string(value) + "'");
+    }
+  }
+  if (const std::string conflict = Conflict(options); !conflict.empty()) return Mistake(conflict);
+  if (options.Help) {
+    PrintUsage(stdout);
+    return Finish(stdout);
+  }
+  if (options.Version) {
+    std::fputs("crisis " CRISIS_VERSION "\n", stdout);
+    return Finish(stdout);
+  }
+  return std::nullopt;
+}

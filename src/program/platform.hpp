@@ -1,0 +1,42 @@
+#pragma once
+// What a system gives the program: its devices, its files, its recordings' files and its words.
+// Each system (POSIX, Windows, the web page) fills one in; RunProgram does the rest, the same
+// on every system.
+
+#include <memory>
+#include <string>
+
+#include "console/console.hpp"
+#include "game/file_store.hpp"
+#include "program/options.hpp"
+#include "recording/closing_word.hpp"
+#include "recording/recording_writer.hpp"
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // The device the options ask for (plain text, or the system's own screen), which the
+  // platform keeps; null, with the reason said, where it cannot be had. (A check replays on no
+  // device, which every system has alike.)
+  virtual ConsoleDevice* OpenDevice(const Options& options) = 0;
+  // Where the player's saved games are.
+  virtual FileStore& Files() = 0;
+  // The recording a path names, to replay; null, with `reason` set, where it cannot be opened.
+  virtual std::unique_ptr<FileReading> OpenRecording(const std::string& path,
+                                                     std::string& reason) = 0;
+  // The folder a replay's saves go to.
+  virtual std::unique_ptr<FileStore> FolderStore(const std::string& folder) = 0;
+  // Where a game is recorded: the file a path names; null for none.
+  virtual std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) = 0;
+  // The program and its version, as its recordings name it.
+  virtual std::string ProgramName() const = 0;
+  // Where a player of this system reads how to play.
+  virtual std::string Guide() const = 0;
+
+  // A recording that is none, refused before the game starts (the page ends the run there).
+  virtual void RefuseReplay(const std::string& path, const std::string& problem) = 0;
+  // What the recording or the replay says at the end. `checked`: the replay of --check, whose
+  // summary is all the run shows.
+  virtual void Tell(const ClosingWord& word, bool checked) = 0;
+};
