@@ -12,13 +12,13 @@ extern "C" {
 
 // glibc 2.32 and later set this while a process has one thread, and libstdc++ then skips its
 // atomic operations. Left at zero, they always run, which is right whatever the threads.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): glibc's name
-char __libc_single_threaded = 0;
+// The name is glibc's, reserved and not of this code's style.
+char __libc_single_threaded = 0;  // NOLINT
 
 // glibc 2.36's random numbers for std::random_device; the kernel's getrandom (glibc 2.25) gives
-// the same. Like glibc's, it cannot fail: it ends the program where the kernel has no random
-// numbers to give (glibc falls back on /dev/urandom only for kernels older than Debian 11's).
-std::uint32_t arc4random() {
+// the same. Like glibc's, it cannot fail: it ends the program where the kernel gives none (glibc
+// reads /dev/urandom instead on kernels before 3.17, which have no getrandom and run no Debian 11).
+std::uint32_t arc4random() {  // NOLINT(readability-identifier-naming): glibc's name
   std::uint32_t value = 0;
   ssize_t got = 0;
   do {

@@ -49,8 +49,10 @@ say "the tarball's program with glibc $libc (whose package depends on libgcc-s1)
 if [ -e "$here/crisis_${version}_amd64.deb" ]; then
   files >"$here/before"
   apt install --no-install-recommends "$here/crisis_${version}_amd64.deb"
-  [ -x /usr/games/crisis ] && [ -e /usr/share/man/man6/crisis.6.gz ] &&
-    [ -e /usr/share/doc/crisis/copyright ] || fail "the package put its files elsewhere"
+  for file in /usr/games/crisis /usr/share/man/man6/crisis.6.gz /usr/share/doc/crisis/copyright \
+    /usr/share/doc/crisis/changelog.gz; do
+    [ -e "$file" ] || fail "the package has no $file"
+  done
   count=$(plays /usr/games/crisis)
   apt purge crisis
   files >"$here/after"
