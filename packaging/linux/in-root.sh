@@ -63,8 +63,11 @@ fi
 
 apt install --no-install-recommends libsdl2-2.0-0
 rm -f /tmp/sound.raw
+# Its closing words (the wrong code's) go to standard error, kept for a failure.
+status=0
 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/tmp/sound.raw \
-  "$here/crisis-$version-linux-x86_64/bin/crisis" --plain --seed 1 <"$here/wrong-code-keys" >/dev/null ||
-  fail "the game with SDL ended with status $?"
+  "$here/crisis-$version-linux-x86_64/bin/crisis" --plain --seed 1 <"$here/wrong-code-keys" \
+  >/dev/null 2>"$here/errors" || status=$?
+[ "$status" -eq 0 ] || { cat "$here/errors" >&2; fail "the game with SDL ended with status $status"; }
 [ -s /tmp/sound.raw ] || fail "no sound came through SDL"
 say "with SDL $(dpkg-query -W -f='${Version}' libsdl2-2.0-0): the wrong code's epilogue played $(wc -c </tmp/sound.raw) bytes of sound through SDL's disk driver"
