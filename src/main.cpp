@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   standard_descriptors::OpenClosedOnes();
+  const auto platform = OpenPosixPlatform();
   Options options;
-  if (const auto status = ReadOptions(argc, argv, options)) return *status;
-  return RunProgram(options, *OpenPosixPlatform());
+  if (const auto status = ReadOptions(argc, argv, platform->Guide(), options)) return *status;
+  return RunProgram(options, *platform);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The one record of the run: the player's ship and standing, the campaign's names and code,
-// the current enemy, the outcome flags and the last key. Every field starts at zero.
+// the current enemy, the outcome flags and the last key. Every field starts at zero. A field
+// added here goes into the recordings' state hash too (it does not build until it does).
 
 #include <cstdint>
 #include <string>

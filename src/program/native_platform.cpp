@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -16,7 +17,7 @@ void SayClosingWords() {
 
 }  // namespace
 
-NativePlatform::NativePlatform() {
+NativePlatform::NativePlatform(std::string guide) : guide_(std::move(guide)) {
   std::atexit(SayClosingWords);
 }
 

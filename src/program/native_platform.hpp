@@ -12,11 +12,15 @@
 class NativePlatform : public Platform {
  public:
   // Registers the closing words with std::atexit, before any device opens, so they are said
-  // after the device has given the terminal back, however the run ends.
-  NativePlatform();
+  // after the device has given the terminal back, however the run ends. `guide`: where the
+  // system keeps the manual.
+  explicit NativePlatform(std::string guide);
 
   std::string ProgramName() const override;
-  std::string Guide() const override { return ManualPlace(); }
+  std::string Guide() const override { return guide_; }
   void RefuseReplay(const std::string& path, const std::string& problem) override;
   void Tell(const ClosingWord& word, bool checked) override;
+
+ private:
+  std::string guide_;
 };

@@ -56,7 +56,7 @@ inline constexpr std::array OptionTable = {
     OptionLine{.Name = "--version", .Help = "show the version and exit", .Flag = &Options::Version},
 };
 
-void PrintUsage(std::FILE* stream) {
+void PrintUsage(std::FILE* stream, const std::string& manual) {
   std::fputs(
       "Usage: crisis [OPTION]...\n"
       "Crisis: turn-based space combat in an 80x25 colour text terminal. You command a\n"
@@ -79,7 +79,7 @@ void PrintUsage(std::FILE* stream) {
       "The same seed and the same keys play the same game, on every device; a\n"
       "recording holds both, and a replay writes no file.\n",
       stream);
-  std::fprintf(stream, "The manual: %s\n", ManualPlace());
+  std::fprintf(stream, "The manual: %s\n", manual.c_str());
 }
 
 // Output that did not reach its destination (a closed pipe, a full disk) is a failure.
@@ -89,9 +89,9 @@ int Finish(std::FILE* stream) {
   return 1;
 }
 
-int Mistake(const std::string& what) {
+int Mistake(const std::string& what, const std::string& manual) {
   std::fprintf(stderr, "crisis: %s\n", what.c_str());
-  PrintUsage(stderr);
+  PrintUsage(stderr, manual);
   return 2;
 }
 
@@ -120,30 +120,21 @@ const char* ProgramVersion() {
   return "crisis " CRISIS_VERSION;
 }
 
-// Its page in section 6, or on Windows, which has no manual pages, the plain-text guide that
-// comes beside crisis.exe in its zip.
-const char* ManualPlace() {
-#ifdef _WIN32
-  return "how-to-play.txt, beside crisis.exe";
-#else
-  return "man 6 crisis";
-#endif
-}
-
-std::optional<int> ReadOptions(int argc, const char* const* argv, Options& options) {
+std::optional<int> ReadOptions(int argc, const char* const* argv, const std::string& manual,
+                               Options& options) {
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     const auto* option =
         std::find_if(OptionTable.begin(), OptionTable.end(),
                      [&](const OptionLine& line) { return line.Name == argument; });
     if (option == OptionTable.end())
-      return Mistake("unknown option '" + std::string(argument) + "'");
+      return Mistake("unknown option '" + std::string(argument) + "'", manual);
     if (option->Value.empty()) {
       options.*(option->Flag) = true;
       continue;
     }
     if (index + 1 >= argc || std::string_view(argv[index + 1]).empty()) {
-      return Mistake(std::string(argument) + " needs its " + std::string(option->Value));
+      return Mistake(std::string(argument) + " needs its " + std::string(option->Value), manual);
     }
     const std::string_view value = argv[++index];
     if (option->Text != nullptr) {
@@ -152,12 +143,14 @@ std::optional<int> ReadOptions(int argc, const char* const* argv, Options& optio
       options.Seed = *seed;
     } else {
       return Mistake("--seed takes a decimal number from 0 to 18446744073709551615, not '" +
-                     std::string(value) + "'");
+                         std::string(value) + "'",
+                     manual);
     }
   }
-  if (const std::string conflict = Conflict(options); !conflict.empty()) return Mistake(conflict);
+  if (const std::string conflict = Conflict(options); !conflict.empty())
+    return Mistake(conflict, manual);
   if (options.Help) {
-    PrintUsage(stdout);
+    PrintUsage(stdout, manual);
     return Finish(stdout);
   }
   if (options.Version) {

@@ -22,11 +22,9 @@ struct Options {
 // Reads the options into `options`. Where the program should end at once, prints what the
 // options asked for and gives the exit status: 0 after --help or --version, 2 (the mistake and
 // the usage on standard error) after an unknown option, a missing or bad value, or options that
-// do not go together.
-std::optional<int> ReadOptions(int argc, const char* const* argv, Options& options);
+// do not go together. `manual` is where the usage sends the player for the manual.
+std::optional<int> ReadOptions(int argc, const char* const* argv, const std::string& manual,
+                               Options& options);
 
 // The program and its version, as the recordings name it: "crisis 1.0.0".
 const char* ProgramVersion();
-
-// Where the manual is, for the player to read.
-const char* ManualPlace();

@@ -1,5 +1,7 @@
 #include "recording/checkpoint.hpp"
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace {
@@ -24,25 +26,52 @@ struct Hash {
   void Flag(bool flag) { Byte(flag ? 1 : 0); }
 };
 
+// Stands for any field in an initialiser, to count a record's fields: it converts to a
+// reference to anything, and is only ever named where nothing is evaluated.
+struct AnyField {
+  template <class Type>
+  operator Type&() const;
+};
+
+// How many fields the aggregate `Record` has: the most initialisers it takes.
+template <class Record, class... Fields>
+constexpr std::size_t FieldCount() {
+  if constexpr (requires { Record{Fields{}..., AnyField{}}; }) {
+    return FieldCount<Record, Fields..., AnyField>();
+  } else {
+    return sizeof...(Fields);
+  }
+}
+
+// Every field of GameState, in the order the hash takes them (a recording's checkpoints hold
+// the result, so the order stays).
+constexpr std::array kNumberFields{
+    &GameState::MaxShields,    &GameState::Shields,         &GameState::WeaponLevel,
+    &GameState::EnemyShields,  &GameState::EnemyWeapon,     &GameState::Score,
+    &GameState::Experience,    &GameState::Level,           &GameState::Torpedoes,
+    &GameState::CaptainColour, &GameState::EnemyShipColour, &GameState::RaceColour};
+constexpr std::array kTextFields{
+    &GameState::Code,      &GameState::TypedCode, &GameState::RaceName,     &GameState::CaptainName,
+    &GameState::FirstName, &GameState::ShipName,  &GameState::EnemyShipName};
+constexpr std::array kFlagFields{&GameState::PlayerDestroyed, &GameState::EnemyDestroyed,
+                                 &GameState::QuitRequested, &GameState::CodeRejected,
+                                 &GameState::LoadFailed};
+constexpr auto kKeyField = &GameState::LastKey;
+
+static_assert(kNumberFields.size() + kTextFields.size() + kFlagFields.size() + 1 ==
+                  FieldCount<GameState>(),
+              "GameState has a field that the state hash leaves out, so recordings would not "
+              "notice it: add it to the hash's lists above, then make the recordings again "
+              "(tools/make-recordings), since every checkpoint changes");
+
 }  // namespace
 
-// A field added to GameState belongs here too, or recordings would not notice it.
 std::uint32_t StateHash(const GameState& s) {
   Hash hash;
-  for (const std::int16_t number :
-       {s.MaxShields, s.Shields, s.WeaponLevel, s.EnemyShields, s.EnemyWeapon, s.Score,
-        s.Experience, s.Level, s.Torpedoes, s.CaptainColour, s.EnemyShipColour, s.RaceColour}) {
-    hash.Number(number);
-  }
-  for (const std::string* text : {&s.Code, &s.TypedCode, &s.RaceName, &s.CaptainName, &s.FirstName,
-                                  &s.ShipName, &s.EnemyShipName}) {
-    hash.Text(*text);
-  }
-  for (const bool flag :
-       {s.PlayerDestroyed, s.EnemyDestroyed, s.QuitRequested, s.CodeRejected, s.LoadFailed}) {
-    hash.Flag(flag);
-  }
-  hash.Byte(s.LastKey);
+  for (const auto field : kNumberFields) hash.Number(s.*field);
+  for (const auto field : kTextFields) hash.Text(s.*field);
+  for (const auto field : kFlagFields) hash.Flag(s.*field);
+  hash.Byte(s.*kKeyField);
   return hash.Value;
 }
 

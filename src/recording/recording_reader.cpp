@@ -294,7 +294,7 @@ void RecordingReader::ReadStep(std::string_view word, std::string_view rest) {
 
 void RecordingReader::ReadTurn(std::string_view rest) {
   const auto fields = Fields(rest);
-  const auto number = fields.empty() ? std::nullopt : Unsigned(fields[0], 1'000'000'000);
+  const auto number = Unsigned(fields.empty() ? std::string_view() : fields[0], 1'000'000'000);
   auto mark = CheckpointFields(fields, 1);
   if (!number || !mark) return Break("a turn is \"turn N level L score S state HHHHHHHH\"");
   if (static_cast<int>(*number) != lastTurn_ + 1) {

@@ -16,5 +16,5 @@ struct LoadedFile {
 // `betweenReads` runs before every read of the file, and again when a signal interrupts one: it
 // may end the run there (the devices' signals and hang-ups), so a read of a huge file or a slow
 // one never holds the game.
-LoadedFile ReadSavedFile(FileStore& files, const std::string& name,
-                         const std::function<void()>& betweenReads);
+LoadedFile ReadSaveFromStore(FileStore& files, const std::string& name,
+                             const std::function<void()>& betweenReads);

@@ -207,7 +207,7 @@ std::string SaveFileText(const SavedCampaign& campaign) {
   return file;
 }
 
-ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit) {
+ReadOutcome ReadSaveBytes(const ByteFill& fill, std::size_t limit) {
   ByteStream in{.Bytes = BufferedBytes(fill), .Limit = limit};
   ReadOutcome outcome;
   SavedCampaign& c = outcome.Campaign;

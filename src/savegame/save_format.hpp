@@ -48,4 +48,4 @@ struct ReadOutcome {
 // fields after the end read empty or 0. Ten lines that need more than `limit` bytes are
 // TooLarge. A failed fill is Unreadable, never an end. `fill` is asked for a multiple of 8
 // bytes each time, which files that are fussy about sizes take.
-ReadOutcome ReadSaveFile(const ByteFill& fill, std::size_t limit = SavedDataLimit);
+ReadOutcome ReadSaveBytes(const ByteFill& fill, std::size_t limit = SavedDataLimit);

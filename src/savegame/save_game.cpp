@@ -75,8 +75,8 @@ void LoadGame(Game& game) {
   const std::string fileName =
       AskFileName(game, "What is the file name of the saved game?[No extension]");
   // The device may end the run during a long read (a signal, the terminal closed).
-  const LoadedFile loaded = ReadSavedFile(game.Files, game.Console.FileSystemName(fileName),
-                                          [&game] { game.Console.Poll(); });
+  const LoadedFile loaded = ReadSaveFromStore(game.Files, game.Console.FileSystemName(fileName),
+                                              [&game] { game.Console.Poll(); });
   if (loaded.Outcome.What != ReadOutcome::Result::Loaded) {
     // Nothing of a bad file is kept, so a new campaign after it starts clean.
     ReportFailure(game, LoadFailureMessage(fileName, loaded));

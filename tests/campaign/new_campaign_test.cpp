@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "campaign/run_game.hpp"
-#include "support/native_file_store.hpp"
+#include "support/memory_file_store.hpp"
 #include "support/test_game.hpp"
 
 namespace {
@@ -141,7 +141,7 @@ TEST(StartNewCampaign, DrawsOnlyAfterBothNamesAreTyped) {
   TestDevice device;
   Console io(device);
   WatchedRandom random(device);
-  NativeFileStore files;
+  MemoryFileStore files;
   Game game(io, random, files);
   device.AddKeys("Al\rMu\rk");
   StartNewCampaign(game);
@@ -156,7 +156,7 @@ TEST(StartNewCampaign, GivesTheSameCodeAndShipForTheSameSeedWhateverTheNames) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(20240601);
-    NativeFileStore files;
+    MemoryFileStore files;
     Game game(io, random, files);
     SeedRandomFromClock(random);
     device.AddKeys(state == &first ? "Anna\rNova\rk" : "a much longer name\rx\r\r");
@@ -369,7 +369,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
     TestDevice device;
     Console io(device);
     FixedSeedRandom random(kSeed);
-    NativeFileStore files;
+    MemoryFileStore files;
     Game game(io, random, files);
     device.AddKeys(" n\r\r ");
     SeedRandomFromClock(random);
@@ -379,7 +379,7 @@ TEST(NewCampaign, RunsFromTheTitleToTheFirstStatusReport) {
   TestDevice device;
   Console io(device);
   FixedSeedRandom random(kSeed);
-  NativeFileStore files;
+  MemoryFileStore files;
   Game game(io, random, files);
   device.AddKeys(
       " n"

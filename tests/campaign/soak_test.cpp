@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "campaign/run_game.hpp"
-#include "support/in_temporary_folder.hpp"
+#include "support/memory_file_store.hpp"
 #include "support/monkey.hpp"
-#include "support/native_file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 
@@ -27,7 +26,7 @@ SoakRun Play(MonkeyPolicy policy, std::uint64_t seed, long long keys,
   FixedSeedRandom random(seed);
   MonkeyDevice device(policy, seed * 7919 + 1, keys);
   Console console(device);
-  NativeFileStore files;
+  MemoryFileStore files;
   Game game(console, random, files);
   device.Watch(game.State);
   try {
@@ -44,9 +43,7 @@ SoakRun Play(MonkeyPolicy policy, std::uint64_t seed, long long keys,
   return {device.Tally(), device.Failures()};
 }
 
-class Soak : public InTemporaryFolder {};
-
-TEST_F(Soak, RandomKeysBreakNothing) {
+TEST(Soak, RandomKeysBreakNothing) {
   int campaigns = 0;
   for (int seed = 0; seed < kSeeds; ++seed) {
     const SoakRun run = Play(MonkeyPolicy::Random, static_cast<std::uint64_t>(seed), 4000);
@@ -56,7 +53,7 @@ TEST_F(Soak, RandomKeysBreakNothing) {
   EXPECT_GT(campaigns, kSeeds / 4);  // the monkey gets past the briefing often enough
 }
 
-TEST_F(Soak, ASteadyPlayerWinsFightsAndClimbsLevels) {
+TEST(Soak, ASteadyPlayerWinsFightsAndClimbsLevels) {
   int highest = 0;
   for (int seed = 0; seed < 40; ++seed) {
     const SoakRun run = Play(MonkeyPolicy::Steady, static_cast<std::uint64_t>(seed), 20000);
@@ -79,7 +76,7 @@ void StartAtLevel(GameState& s, int level) {
   s.Experience = 0;
 }
 
-TEST_F(Soak, CampaignsFromLevelsEightToTwelveReachTheWideShop) {
+TEST(Soak, CampaignsFromLevelsEightToTwelveReachTheWideShop) {
   using Start = void (*)(GameState&);
   const Start starts[] = {
       [](GameState& s) { StartAtLevel(s, 8); }, [](GameState& s) { StartAtLevel(s, 9); },

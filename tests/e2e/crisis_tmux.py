@@ -19,6 +19,9 @@ import requirements
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 CRISIS = os.environ.get("CRISIS_BINARY", os.path.join(ROOT, "build", "test", "crisis"))
+# Where the program sends a player for its manual: the page built beside it, or the installed one.
+_MANUAL_PAGE = os.path.join(os.path.dirname(os.path.realpath(CRISIS)), "crisis.6.gz")
+MANUAL = "man -l " + _MANUAL_PAGE if os.path.exists(_MANUAL_PAGE) else "man 6 crisis"
 KEYPROBE = os.environ.get("KEYPROBE_BINARY", os.path.join(ROOT, "build", "test", "tests", "keyprobe"))
 
 DEFAULT_TIMEOUT = 10.0

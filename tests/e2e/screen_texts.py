@@ -6,15 +6,13 @@ CODE_LABEL = "Your verification code is "
 
 
 
-def wrong_code_words(manual="man 6 crisis"):
+def wrong_code_words(manual):
     """What the program says on standard error once a game has ended on a wrong verification
     code, where the game itself says nothing; `manual` is where its system keeps the manual."""
     return ("crisis: the code typed was not this campaign's verification code, so the game "
             "ended, as its rules say. The code is shown when a campaign starts and in every "
             "status report, letter case and all; How to play explains it (%s)\n" % manual)
 
-
-WRONG_CODE_WORDS = wrong_code_words()
 
 
 def replay_over(summary):

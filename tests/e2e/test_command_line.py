@@ -4,12 +4,14 @@ pipes and on a real terminal, which they leave as it was."""
 import os
 import pty
 import re
+import shutil
 import subprocess
+import tempfile
 import termios
 import unittest
 
 import requirements
-from crisis_tmux import CRISIS
+from crisis_tmux import CRISIS, MANUAL
 
 VERSION = os.environ.get("CRISIS_VERSION")
 
@@ -64,8 +66,25 @@ class Help(unittest.TestCase):
             self.assertRegex(text, r"\n  %s +\S" % re.escape(option))
         self.assertIn("The same seed and the same keys play the same game, on every device", text)
         self.assertIn("Saved games (NAME.OXL) are written to and read from the current directory.", text)
-        self.assertEqual(lines[-1], "The manual: man 6 crisis")
+        self.assertEqual(lines[-1], "The manual: " + MANUAL)
         self.assertLessEqual(max(map(len, lines)), 80)
+
+    def test_the_manual_named_is_the_page_beside_the_program_or_the_installed_one(self):
+        for name, folder, page in (("beside it", "unpacked", True),
+                                   ("none beside it", "alone", False),
+                                   ("a folder that would need quoting", "un packed", True)):
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                program = os.path.join(root, folder, "crisis")
+                os.mkdir(os.path.dirname(program))
+                shutil.copy(CRISIS, program)
+                if page:
+                    open(os.path.join(root, folder, "crisis.6.gz"), "wb").close()
+                last = subprocess.run([program, "--help"], capture_output=True, timeout=10,
+                                      check=True).stdout.decode().splitlines()[-1]
+                beside = os.path.join(os.path.realpath(root), folder, "crisis.6.gz")
+                self.assertEqual(last, "The manual: " + ("man -l " + beside
+                                                         if page and " " not in folder
+                                                         else "man 6 crisis"))
 
     def test_version_is_the_projects(self):
         self.assertTrue(VERSION, "CRISIS_VERSION names the project's version (CTest sets it)")

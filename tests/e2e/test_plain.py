@@ -16,7 +16,6 @@ import requirements
 from crisis_tmux import CRISIS, write_save
 
 TIMEOUT = 10.0
-BRIEFING_TIMEOUT = 120.0  # the briefing types out some 700 characters at 60 ms each
 
 TITLE = ["  The Federation's last hope is a Crisis type spaceship.", "", "",
          "Press any key to continue", ""]
@@ -62,10 +61,10 @@ class PlainRun:
     """crisis --plain with its keys through a pipe: the test reads the transcript as it goes
     and answers what it reads (the verification code is random)."""
 
-    def __init__(self, folder, env=None):
+    def __init__(self, folder, env=None, options=()):
         variables = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
         variables.update(env or {})
-        self.process = subprocess.Popen([CRISIS, "--plain"], cwd=folder, env=variables,
+        self.process = subprocess.Popen([CRISIS, "--plain", *options], cwd=folder, env=variables,
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.PIPE)
         self.output = bytearray()
@@ -157,7 +156,9 @@ class Transcripts(unittest.TestCase):
             self.assertFalse(line.endswith("  "), "padded: %r" % line)
 
     def test_a_whole_new_campaign_briefing_turn_fight_save_and_quit(self):
-        run = PlainRun(self.folder)
+        # Without the briefing's typing delays: its pace is the terminal's test's, and the
+        # benchmarks'; the words are the same.
+        run = PlainRun(self.folder, options=["--fast"])
         run.wait_for("Press any key to continue\n")
         run.send("x")
         run.wait_for(LOAD_QUESTION)
@@ -170,12 +171,7 @@ class Transcripts(unittest.TestCase):
         run.send("k")
         run.wait_for("Enter your verification code.\n")
         run.send(code + "\n")
-        started = time.monotonic()
-        run.wait_for("GOOD LUCK!!!", timeout=BRIEFING_TIMEOUT)
-        # The briefing keeps its pace: 60 ms a typed character and two half-second pauses (a
-        # lower bound only; how punctual it is, the benchmarks measure).
-        typed = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
-        self.assertGreater(time.monotonic() - started, 0.95 * (60 * typed + 1000) / 1000.0)
+        run.wait_for("GOOD LUCK!!!")
         run.send("k")
         first = run.wait_for(re.compile(r"Shields (\d+)/\d+\nWeapon Level (\d+)\n"))
         shields, weapon = int(first.group(1)), int(first.group(2))

@@ -15,8 +15,8 @@ import unittest
 
 import recordings
 import requirements
-from crisis_tmux import CRISIS, CrisisSession, require_tmux, write_save
-from screen_texts import WRONG_CODE_WORDS
+from crisis_tmux import CRISIS, MANUAL, CrisisSession, require_tmux, write_save
+from screen_texts import wrong_code_words
 
 TIMEOUT = 30
 ENVIRONMENT = dict(os.environ, LANG="C.UTF-8", LC_ALL="C.UTF-8")
@@ -132,7 +132,7 @@ class Recording(InAFolder):
                                           b"xnAnna\nNova\nk!!!!!\nk")
                 self.assertEqual(status, 0)
                 self.assertIn("Mission aborted.", out)
-                self.assertEqual(errors, WRONG_CODE_WORDS +
+                self.assertEqual(errors, wrong_code_words(MANUAL) +
                                  "crisis: the recording could not be written: %s\n" % reason)
 
 

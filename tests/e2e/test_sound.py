@@ -12,8 +12,8 @@ import tempfile
 import unittest
 
 import requirements
-from crisis_tmux import CRISIS, CrisisSession, require_tmux
-from screen_texts import WRONG_CODE_WORDS, verification_code
+from crisis_tmux import CRISIS, MANUAL, CrisisSession, require_tmux
+from screen_texts import verification_code, wrong_code_words
 
 ERRORS = "errors.txt"
 
@@ -80,7 +80,7 @@ def the_briefing_both_ways(test, make_case):
                 server.close()
                 # Nothing of the sound's: a wrong code's closing words alone.
                 test.assertEqual(errors(folder),
-                                 b"" if right_code else WRONG_CODE_WORDS.encode())
+                                 b"" if right_code else wrong_code_words(MANUAL).encode())
 
 
 class QuietSound(unittest.TestCase):
@@ -108,7 +108,7 @@ class QuietSound(unittest.TestCase):
                 s.wait_for("Your veri")
                 s.type("x")
                 self.assertEqual(s.wait_exit(), 0)
-            self.assertEqual(errors(folder), WRONG_CODE_WORDS.encode())
+            self.assertEqual(errors(folder), wrong_code_words(MANUAL).encode())
 
 
 RECORDINGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "recordings")

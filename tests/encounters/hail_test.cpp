@@ -4,13 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "support/encounter.hpp"
-#include "support/native_file_store.hpp"
-#include "support/temporary_folder.hpp"
+#include "support/memory_file_store.hpp"
 
 namespace {
 
@@ -29,11 +27,6 @@ std::vector<int> Colours(int count, int colour) {
 void MeetPirateJohnsonAtShieldLevel5(GameState& s) {
   MeetPirateJohnson(s);
   s.EnemyShields = 5;
-}
-
-std::string FileText(const std::string& name) {
-  std::ifstream file(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 class HailTest : public PirateJohnsonEncounter {
@@ -125,7 +118,6 @@ TEST_F(HailTest, OpeningFrequenciesBringsTheTauntTheWarningAndTheFight) {
 TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
   for (const char* key : {"s", "S"}) {
     SCOPED_TRACE(key);
-    const InFreshFolder folder;
     TestGame fresh;
     MeetPirateJohnsonAtShieldLevel5(fresh.State());
     Script(fresh, {2});
@@ -153,8 +145,8 @@ TEST_F(HailTest, SavingKeepsTheCampaignAsItStandsBeforeTheFightThatFollows) {
     EXPECT_EQ(s.Shields, 40);
     EXPECT_EQ(s.LastKey, 'z');
     EXPECT_EQ(played.Device.KeysLeft(), 0U);
-    EXPECT_EQ(FileText("SECOND.OXL").rfind("Anna\r\nNova\r\n77\r\n12\r\n0\r\n40\r\n30\r\n", 0), 0U)
-        << FileText("SECOND.OXL");
+    const std::string saved = played.Files.Bytes("SECOND.OXL");
+    EXPECT_EQ(saved.rfind("Anna\r\nNova\r\n77\r\n12\r\n0\r\n40\r\n30\r\n", 0), 0U) << saved;
   }
 }
 
@@ -200,7 +192,7 @@ TEST(HailDialogueDraws, TheTauntIsDrawnInTheCaptainsColour) {
   TestDevice device;
   Console io{device};
   ColourAtDraw random{io};
-  NativeFileStore files;
+  MemoryFileStore files;
   Game play{io, random, files};
   MeetPirateJohnsonAtShieldLevel5(play.State);
   device.AddKeys("o");
@@ -230,12 +222,12 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
     std::string Keys;
     std::vector<int> Draws;
     bool Quits;
+    std::vector<std::string> Saved;
   } const cases[] = {
-      {"PgDn quits", std::string("\0Q", 2), {}, true},
-      {"End opens frequencies", std::string("\0Oxfz", 5), {0, 0, 0, 0}, false},
-      {"Del saves", std::string("\0SDEL\rxfz", 9), {0, 0, 0, 0}, false},
+      {"PgDn quits", std::string("\0Q", 2), {}, true, {}},
+      {"End opens frequencies", std::string("\0Oxfz", 5), {0, 0, 0, 0}, false, {}},
+      {"Del saves", std::string("\0SDEL\rxfz", 9), {0, 0, 0, 0}, false, {"DEL.OXL"}},
   };
-  const InFreshFolder folder;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     TestGame fresh;
@@ -246,11 +238,11 @@ TEST_F(HailTest, TheSecondByteOfAnExtendedKeyIsJudgedLikeATypedKey) {
     EXPECT_EQ(fresh.State().QuitRequested, c.Quits);
     EXPECT_EQ(fresh.Random.ValuesLeft(), 0U);
     EXPECT_EQ(fresh.Device.KeysLeft(), 0U);
+    EXPECT_EQ(fresh.Files.Names(), c.Saved);
     if (c.Quits) {
       EXPECT_EQ(RowsOf(fresh.View(), 7, 5), kMenu);  // the 0 showed it again
     }
   }
-  EXPECT_TRUE(std::filesystem::exists("DEL.OXL"));
 }
 
 TEST_F(HailTest, AChoiceLeftInLastKeyIsNotTakenForANewOne) {

@@ -27,7 +27,7 @@ ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk, std::size_t 
     next += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  return ReadSaveFile(fill, limit);
+  return ReadSaveBytes(fill, limit);
 }
 
 void Require(bool held) {

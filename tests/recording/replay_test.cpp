@@ -6,15 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "recording/recorder.hpp"
 #include "program/session.hpp"
+#include "recording/recorder.hpp"
 #include "savegame/save_format.hpp"
-#include "savegame/save_test_support.hpp"
-#include "support/native_file_store.hpp"
+#include "support/memory_file_store.hpp"
 #include "support/recording_support.hpp"
 #include "support/test_console.hpp"
 
@@ -117,30 +115,27 @@ std::string Joined(const std::vector<ClosingWord>& words) {
   return text;
 }
 
-// What the system says of a file that is not there, as the recording keeps it.
+// What the store says of a file that is not there, as the recording keeps it.
 std::string MissingFileReason() {
-  NativeFileStore files;
+  MemoryFileStore files;
   std::string reason;
   EXPECT_EQ(files.OpenFile("GONE.OXL", reason), nullptr);
   return reason;
 }
 
-class Replaying : public InTemporaryFolder {
+class Replaying : public ::testing::Test {
  protected:
-  // Records the keys in a folder that holds TEST.OXL; the replays run in an empty one.
+  // Records the keys with the player's files holding TEST.OXL; the replays run on an empty
+  // store.
   void SetUp() override {
-    std::filesystem::create_directory("player");
-    std::filesystem::create_directory("elsewhere");
-    WriteBytes("player/TEST.OXL", SaveFileText(kStrong));
-    NativeFolder player("player");
+    player_.Put("TEST.OXL", SaveFileText(kStrong));
     StringOutput output;
-    recorded_ = PlayKeys(kKeys, &output, player.Files);
+    recorded_ = PlayKeys(kKeys, &output, player_);
     text_ = output.Text();
   }
 
   Outcome Replayed(const std::string& text, FileStore* saves = nullptr) {
-    NativeFolder elsewhere("elsewhere");
-    return ReplayText(text, elsewhere.Files, saves);
+    return ReplayText(text, elsewhere_, saves);
   }
 
   // The recording with its first line that starts with `start` put in `by`'s place.
@@ -153,6 +148,8 @@ class Replaying : public InTemporaryFolder {
     return text;
   }
 
+  MemoryFileStore player_;
+  MemoryFileStore elsewhere_;
   Outcome recorded_;
   std::string text_;
 };
@@ -172,7 +169,7 @@ TEST_F(Replaying, TheRecordingHoldsTheKeysTheLoadsTheSavesAndACheckpointAtEveryT
   for (const std::string& line : lines) {
     EXPECT_NE(text_.find(line), std::string::npos) << line << "\nin\n" << text_;
   }
-  EXPECT_EQ(FileBytes("player/SLOT.OXL").substr(0, 6), "Anna\r\n");
+  EXPECT_EQ(player_.Bytes("SLOT.OXL").substr(0, 6), "Anna\r\n");
 }
 
 TEST_F(Replaying, AReplayPlaysTheSameGameWithNoFileOfThePlayersAndWritesNone) {
@@ -183,31 +180,29 @@ TEST_F(Replaying, AReplayPlaysTheSameGameWithNoFileOfThePlayersAndWritesNone) {
   const std::string start = "The replay matches the recording: 3 turns, level 0, score ";
   EXPECT_EQ(replayed.Words[0].Line.substr(0, start.size()), start);
   EXPECT_EQ(replayed.Words[0].Line.substr(replayed.Words[0].Line.size() - 6), ", quit");
-  EXPECT_TRUE(Entries("elsewhere").empty());
+  EXPECT_TRUE(elsewhere_.Names().empty());
 }
 
 TEST_F(Replaying, TheRecordedGamesSavesGoToTheFolderNamedAndNowhereElse) {
-  std::filesystem::create_directory("saves");
-  NativeFolder saves("saves");
-  const Outcome replayed = Replayed(text_, &saves.Files);
+  MemoryFileStore saves;
+  const Outcome replayed = Replayed(text_, &saves);
   EXPECT_EQ(replayed.Status, 0) << Joined(replayed.Words);
-  EXPECT_EQ(Entries("saves"), std::vector<std::string>{"SLOT.OXL"});
-  EXPECT_EQ(FileBytes("saves/SLOT.OXL"), FileBytes("player/SLOT.OXL"));
-  EXPECT_TRUE(Entries("elsewhere").empty());
+  EXPECT_EQ(saves.Names(), std::vector<std::string>{"SLOT.OXL"});
+  EXPECT_EQ(saves.Bytes("SLOT.OXL"), player_.Bytes("SLOT.OXL"));
+  EXPECT_TRUE(elsewhere_.Names().empty());
 }
 
 TEST(Replay, AReplayPlaysTheRecordedDelaysAndTonesOrNoneWhenFast) {
-  const InFreshFolder here;
-  NativeFileStore disk;
+  MemoryFileStore files;
   StringOutput output;
   // A new campaign from seed 7 to its briefing's typing, then a wrong code.
-  const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &output, disk);
+  const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &output, files);
   ASSERT_EQ(recorded.Status, 0);
   EXPECT_GT(recorded.Events.size(), 100U);
-  const Outcome replayed = ReplayText(output.Text(), disk);
+  const Outcome replayed = ReplayText(output.Text(), files);
   EXPECT_EQ(replayed.Status, 0) << Joined(replayed.Words);
   EXPECT_EQ(replayed.Events, recorded.Events);
-  const Outcome fast = ReplayText(output.Text(), disk, nullptr, nullptr, true);
+  const Outcome fast = ReplayText(output.Text(), files, nullptr, nullptr, true);
   EXPECT_EQ(fast.Status, 0) << Joined(fast.Words);
   EXPECT_TRUE(fast.Events.empty());
   EXPECT_NE(Joined(fast.Words).find(", wrong code"), std::string::npos) << Joined(fast.Words);
@@ -263,10 +258,9 @@ TEST_F(Replaying, ARecordingCutOffEndsWhereItsKeysRunOut) {
 }
 
 TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {
-  const InFreshFolder here;
-  NativeFileStore disk;
+  MemoryFileStore files;
   StringOutput full(100);
-  const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &full, disk);
+  const Outcome recorded = PlayKeys("xnAnna\rNova\rkWRONG\rk", &full, files);
   EXPECT_EQ(recorded.Status, 0);
   ASSERT_EQ(recorded.Words.size(), 2U);
   EXPECT_EQ(recorded.Words[0].What, ClosingWord::Kind::Note) << "the wrong code's";
@@ -297,8 +291,7 @@ TEST_F(Replaying, APlayersKeyStopsTheReplayAndAWatchedOneHoldsItsLastScreen) {
   TestDevice device;
   Watched stopped(device, 20);  // the first key of the first turn, then a key pressed
   Outcome run;
-  NativeFileStore disk;
-  run = ReplayText(text_, disk, nullptr, &stopped);
+  run = ReplayText(text_, elsewhere_, nullptr, &stopped);
   EXPECT_EQ(run.Status, 0);
   ASSERT_EQ(run.Words.size(), 1U);
   EXPECT_EQ(run.Words[0].Line, "the replay stopped at turn 1: a key was pressed");
@@ -306,7 +299,7 @@ TEST_F(Replaying, APlayersKeyStopsTheReplayAndAWatchedOneHoldsItsLastScreen) {
 
   TestDevice other;
   Watched watched(other, 1000000);
-  run = ReplayText(text_, disk, nullptr, &watched);
+  run = ReplayText(text_, elsewhere_, nullptr, &watched);
   EXPECT_EQ(run.Status, 0) << Joined(run.Words);
   EXPECT_EQ(watched.Asked(), 1);  // the key that ends the hold on the last screen
 }

@@ -23,7 +23,7 @@ ReadOutcome ReadInChunks(std::string_view bytes, std::size_t chunk,
     next += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  ReadOutcome outcome = ReadSaveFile(fill, limit);
+  ReadOutcome outcome = ReadSaveBytes(fill, limit);
   if (handedOut != nullptr) *handedOut = next;
   return outcome;
 }
@@ -65,7 +65,7 @@ TEST(SaveFileText, NumbersAreShortestDecimalAndEmptyTextsAreEmptyLines) {
       Lines({"", "", "-32768", "32767", "0", "-1", "10", "-100", "7", ""}) + std::string(140, ' '));
 }
 
-TEST(ReadSaveFile, ReadsALevel1CampaignBack) {
+TEST(ReadSaveBytes, ReadsALevel1CampaignBack) {
   const ReadOutcome outcome = Read(SaveFileText(kLevel1Campaign));
   EXPECT_EQ(outcome.What, Result::Loaded);
   EXPECT_EQ(outcome.Campaign, kLevel1Campaign);
@@ -77,7 +77,7 @@ std::string FileWithScoreLine(std::string_view scoreLine) {
          Lines({"2", "3", "4", "5", "6", "7", "CODE"});
 }
 
-TEST(ReadSaveFile, NumberLinesLoadTheirLow16Bits) {
+TEST(ReadSaveBytes, NumberLinesLoadTheirLow16Bits) {
   const struct {
     std::string Line;
     std::int16_t Value;
@@ -119,7 +119,7 @@ TEST(ReadSaveFile, NumberLinesLoadTheirLow16Bits) {
   }
 }
 
-TEST(ReadSaveFile, RefusesNumbersThatBreakTheRulesAndNamesTheirLine) {
+TEST(ReadSaveBytes, RefusesNumbersThatBreakTheRulesAndNamesTheirLine) {
   const struct {
     std::string Line;
     int FileLine;
@@ -141,14 +141,14 @@ TEST(ReadSaveFile, RefusesNumbersThatBreakTheRulesAndNamesTheirLine) {
   }
 }
 
-TEST(ReadSaveFile, NamesTheLineOfALaterBrokenNumber) {
+TEST(ReadSaveBytes, NamesTheLineOfALaterBrokenNumber) {
   const ReadOutcome outcome =
       Read(Lines({"Anna", "Nova", "1", "2", "3", "4", "5", "six", "7", "CODE"}));
   EXPECT_EQ(outcome.What, Result::NotANumber);
   EXPECT_EQ(outcome.Line, 8);
 }
 
-TEST(ReadSaveFile, TextFieldsEndAtCarriageReturnAndKeep255Bytes) {
+TEST(ReadSaveBytes, TextFieldsEndAtCarriageReturnAndKeep255Bytes) {
   const std::string longName(100000, 'A');
   const ReadOutcome outcome =
       Read(Lines({longName, "Nova", "1", "2", "3", "4", "5", "6", "7", "C"}));
@@ -159,12 +159,12 @@ TEST(ReadSaveFile, TextFieldsEndAtCarriageReturnAndKeep255Bytes) {
   EXPECT_EQ(outcome.Campaign.Code, "C");
 }
 
-TEST(ReadSaveFile, ACarriageReturnWithoutLineFeedEndsALineToo) {
+TEST(ReadSaveBytes, ACarriageReturnWithoutLineFeedEndsALineToo) {
   const ReadOutcome outcome = Read("Anna\rNova\r1\r2\r3\r4\r5\r6\r7\rCODE\r");
   EXPECT_EQ(outcome.Campaign, (SavedCampaign{"Anna", "Nova", 1, 2, 3, 4, 5, 6, 7, "CODE"}));
 }
 
-TEST(ReadSaveFile, LineFeedsAloneAreOrdinaryBytes) {
+TEST(ReadSaveBytes, LineFeedsAloneAreOrdinaryBytes) {
   std::string unixFile = SaveFileText(kLevel1Campaign);
   std::erase(unixFile, '\r');
   const ReadOutcome outcome = Read(unixFile);
@@ -175,7 +175,7 @@ TEST(ReadSaveFile, LineFeedsAloneAreOrdinaryBytes) {
   EXPECT_EQ(Read(longer).Campaign.FirstName, longer.substr(0, 255));
 }
 
-TEST(ReadSaveFile, AShortFileGivesEmptyTextsAndZeros) {
+TEST(ReadSaveBytes, AShortFileGivesEmptyTextsAndZeros) {
   const ReadOutcome five = Read(Lines({"Anna", "Nova", "120", "-15", "1"}));
   EXPECT_EQ(five.What, Result::Loaded);
   EXPECT_EQ(five.Campaign, (SavedCampaign{"Anna", "Nova", 120, -15, 1, 0, 0, 0, 0, ""}));
@@ -184,7 +184,7 @@ TEST(ReadSaveFile, AShortFileGivesEmptyTextsAndZeros) {
   EXPECT_EQ(Read("Anna").Campaign.FirstName, "Anna");
 }
 
-TEST(ReadSaveFile, Byte26EndsTheData) {
+TEST(ReadSaveBytes, Byte26EndsTheData) {
   const struct {
     std::string File;
     SavedCampaign Campaign;
@@ -210,7 +210,7 @@ TEST(ReadSaveFile, Byte26EndsTheData) {
   }
 }
 
-TEST(ReadSaveFile, NeverReadsPastTheTenLines) {
+TEST(ReadSaveBytes, NeverReadsPastTheTenLines) {
   const std::string file = SaveFileText(kLevel1Campaign) + std::string(1000000, 'z');
   std::size_t handedOut = 0;
   const ReadOutcome outcome = ReadInChunks(file, 64, &handedOut);
@@ -220,7 +220,7 @@ TEST(ReadSaveFile, NeverReadsPastTheTenLines) {
 
 // Bytes that never end, as a sparse file of many gigabytes or a file of /proc gives them: the
 // reader refuses them once the ten lines have run past the limit, and asks for little more.
-TEST(ReadSaveFile, DataThatNeverEndsIsRefusedAtTheLimit) {
+TEST(ReadSaveBytes, DataThatNeverEndsIsRefusedAtTheLimit) {
   const struct {
     const char* Name;
     std::string Start;
@@ -242,7 +242,7 @@ TEST(ReadSaveFile, DataThatNeverEndsIsRefusedAtTheLimit) {
       }
       return static_cast<std::ptrdiff_t>(room);
     };
-    const ReadOutcome outcome = ReadSaveFile(endless);
+    const ReadOutcome outcome = ReadSaveBytes(endless);
     EXPECT_EQ(outcome.What, Result::TooLarge);
     EXPECT_EQ(outcome.Campaign, SavedCampaign{});
     EXPECT_GE(handedOut, SavedDataLimit);
@@ -251,7 +251,7 @@ TEST(ReadSaveFile, DataThatNeverEndsIsRefusedAtTheLimit) {
 }
 
 // The limit counts the bytes up to the end of the tenth line; what follows is never read.
-TEST(ReadSaveFile, TheLimitIsOnTheTenLinesAlone) {
+TEST(ReadSaveBytes, TheLimitIsOnTheTenLinesAlone) {
   const std::string written = SaveFileText(kLevel1Campaign);
   const std::string tenLines = written.substr(0, written.rfind('\r') + 1);  // up to the last CR
   const std::size_t limit = tenLines.size();
@@ -272,7 +272,7 @@ TEST(ReadSaveFile, TheLimitIsOnTheTenLinesAlone) {
 
 // A file that takes reads of some sizes only (/proc/self/pagemap takes multiples of 8 bytes)
 // is read whole; a read it refuses is an error, never the end of the file.
-TEST(ReadSaveFile, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
+TEST(ReadSaveBytes, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
   const std::string file = SaveFileText(kLevel1Campaign);
   std::size_t next = 0;
   const ByteFill fussy = [&](char* into, std::size_t room) -> std::ptrdiff_t {
@@ -282,13 +282,13 @@ TEST(ReadSaveFile, ReadsInSizesThatFussyFilesTakeAndARefusedReadIsAnError) {
     next += count;
     return static_cast<std::ptrdiff_t>(count);
   };
-  EXPECT_EQ(ReadSaveFile(fussy).Campaign, kLevel1Campaign);
+  EXPECT_EQ(ReadSaveBytes(fussy).Campaign, kLevel1Campaign);
 
   const ByteFill refusing = [](char*, std::size_t) -> std::ptrdiff_t { return -1; };
-  EXPECT_EQ(ReadSaveFile(refusing).What, Result::Unreadable);
+  EXPECT_EQ(ReadSaveBytes(refusing).What, Result::Unreadable);
 }
 
-TEST(ReadSaveFile, AReadErrorMakesTheFileUnreadable) {
+TEST(ReadSaveBytes, AReadErrorMakesTheFileUnreadable) {
   const std::string file = SaveFileText(kLevel1Campaign);
   for (const std::size_t failAt : {std::size_t{0}, std::size_t{10}, std::size_t{30}}) {
     SCOPED_TRACE(failAt);
@@ -298,14 +298,14 @@ TEST(ReadSaveFile, AReadErrorMakesTheFileUnreadable) {
       into[0] = file[next++];
       return 1;
     };
-    const ReadOutcome outcome = ReadSaveFile(fill);
+    const ReadOutcome outcome = ReadSaveBytes(fill);
     EXPECT_EQ(outcome.What, Result::Unreadable);
     EXPECT_EQ(outcome.Campaign, SavedCampaign{});
   }
 }
 
 // Texts of any bytes but CR, LF and 26, any numbers: what is written reads back the same.
-TEST(ReadSaveFile, AnyCampaignWithoutLineBytesReadsBackAsWritten) {
+TEST(ReadSaveBytes, AnyCampaignWithoutLineBytesReadsBackAsWritten) {
   std::mt19937 generator(20240601);
   std::uniform_int_distribution<int> byteDraw(0, 255);
   std::uniform_int_distribution<int> numberDraw(-32768, 32767);

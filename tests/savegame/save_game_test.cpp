@@ -1,19 +1,14 @@
+// The save and load dialogues over the game's files in memory: what is written, what comes
+// back, and what the player is told when the store refuses or a file is no saved game. What
+// only a disk shows (folders, FIFOs, devices, rights, limits) is in the disk store's tests.
 #include "savegame/save_game.hpp"
-
-#include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <fstream>
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "campaign/run_game.hpp"
 #include "savegame/save_format.hpp"
@@ -26,29 +21,22 @@ const std::string kSavePrompt = "What file do you want to save the game to?[No e
 const std::string kLoadPrompt = "What is the file name of the saved game?[No extension]";
 const std::string kCodePrompt = "Enter your verification code!";
 
-const SavedCampaign kAnna{"Anna", "Nova", 120, -15, 1, 95, 95, 21, 9, "Q7#kz"};
-const SavedCampaign kBoris{"", "", -32768, -1, -3, 32767, -200, -5, -9, "}!}!}"};
+// The message on the row under the typed name, in light red, and the cursor on the next line.
+void ExpectMessage(const TestGame& game, const std::string& message) {
+  EXPECT_EQ(RowTrimmed(game.View(), 2), message);
+  EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(message.size())),
+            std::vector<int>(message.size(), 12));
+  EXPECT_EQ(game.View().CursorRow(), 3);
+  EXPECT_EQ(game.View().CursorColumn(), 0);
+}
 
-const std::string kAnnaFile =
-    "Anna\r\nNova\r\n120\r\n-15\r\n1\r\n95\r\n95\r\n21\r\n9\r\nQ7#kz\r\n" + std::string(140, ' ');
-
-struct SaveGameTest : InTemporaryFolder {
-  // Saves `campaign` under the typed name; gives the game for its screen.
-  static void Save(TestGame& game, const SavedCampaign& campaign, std::string_view typedName) {
-    RestoreCampaign(game.State(), campaign);
-    game.Keys(std::string(typedName) + "\r");
-    SaveGame(game.Game);
-    EXPECT_EQ(game.Device.KeysLeft(), 0U);
-  }
-};
-
-TEST_F(SaveGameTest, WritesALevel1CampaignAsA187ByteFile) {
+TEST(SaveGame, WritesALevel1CampaignAsA187ByteFile) {
   TestGame game;
   game.State().LastKey = 'S';
-  Save(game, kAnna, "Anna");
-  EXPECT_EQ(FileBytes("Anna.OXL"), kAnnaFile);
-  EXPECT_EQ(FileBytes("Anna.OXL").size(), 187U);
-  EXPECT_EQ(Entries(), std::vector<std::string>{"Anna.OXL"});
+  SaveAs(game, kAnna, "Anna");
+  EXPECT_EQ(game.Files.Bytes("Anna.OXL"), kAnnaFile);
+  EXPECT_EQ(game.Files.Bytes("Anna.OXL").size(), 187U);
+  EXPECT_EQ(game.Files.Names(), std::vector<std::string>{"Anna.OXL"});
 
   EXPECT_EQ(RowTrimmed(game.View(), 0), kSavePrompt);
   EXPECT_EQ(game.View().At(0, 0).Colour, 15);
@@ -59,121 +47,56 @@ TEST_F(SaveGameTest, WritesALevel1CampaignAsA187ByteFile) {
   EXPECT_EQ(CampaignOf(game.State()), kAnna);
 }
 
-TEST_F(SaveGameTest, TheNameIsCutToEightBytesAndAnEmptyNameGivesDotOXL) {
+TEST(SaveGame, TheNameIsCutToEightBytesAndAnEmptyNameGivesDotOXL) {
   const struct {
     std::string Typed;
     std::string File;
   } cases[] = {{"abcdefghijk", "abcdefgh.OXL"}, {"", ".OXL"}, {"..", "...OXL"}, {"a b", "a b.OXL"}};
+  MemoryFileStore files;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
+    TestGame game(files);
+    SaveAs(game, kAnna, c.Typed);
+    EXPECT_EQ(files.Bytes(c.File), kAnnaFile);
+  }
+  EXPECT_EQ(files.Names(), (std::vector<std::string>{"...OXL", ".OXL", "a b.OXL", "abcdefgh.OXL"}));
+}
+
+TEST(SaveGame, TwoSavesToOneNameLeaveOnlyTheSecond) {
+  MemoryFileStore files;
+  TestGame first(files);
+  SaveAs(first, kAnna, "camp");
+  TestGame second(files);
+  SaveAs(second, kBoris, "camp");
+  EXPECT_EQ(files.Bytes("camp.OXL"), SaveFileText(kBoris));
+  EXPECT_EQ(files.Names(), std::vector<std::string>{"camp.OXL"});
+}
+
+TEST(SaveGame, ASaveThatFailsSaysWhyOnALineOfItsOwnAndTheGameGoesOn) {
+  for (const std::string reason :
+       {"No such file or directory", "Is a directory", "Permission denied", "File too large"}) {
+    SCOPED_TRACE(reason);
     TestGame game;
-    Save(game, kAnna, c.Typed);
-    EXPECT_EQ(FileBytes(c.File), kAnnaFile);
-  }
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"...OXL", ".OXL", "a b.OXL", "abcdefgh.OXL"}));
-}
-
-TEST_F(SaveGameTest, TwoSavesToOneNameLeaveOnlyTheSecond) {
-  TestGame first;
-  Save(first, kAnna, "camp");
-  TestGame second;
-  Save(second, kBoris, "camp");
-  EXPECT_EQ(FileBytes("camp.OXL"), SaveFileText(kBoris));
-  EXPECT_EQ(Entries(), std::vector<std::string>{"camp.OXL"}) << "no temporary file is left";
-}
-
-TEST_F(SaveGameTest, ASaveThatFailsSaysWhyOnALineOfItsOwnAndLeavesNoFile) {
-  std::filesystem::create_directory("dir.OXL");
-  WriteBytes("dir.OXL/keep", "x");
-  const struct {
-    std::string Typed;
-    std::string Reason;
-  } cases[] = {
-      {"nope/a", "No such file or directory"},  // a folder that does not exist
-      {"dir", "Is a directory"},                // the name is taken by a folder
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Typed);
-    TestGame game;
-    Save(game, kAnna, c.Typed);
-    const std::string message = "The game could not be saved: " + c.Reason;
-    EXPECT_EQ(RowTrimmed(game.View(), 2), message);
-    EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(message.size())),
-              std::vector<int>(message.size(), 12));
-    EXPECT_EQ(game.View().CursorRow(), 3);
-    EXPECT_EQ(game.View().CursorColumn(), 0);
-    EXPECT_EQ(Entries(), std::vector<std::string>{"dir.OXL"});
-    EXPECT_EQ(Entries("dir.OXL"), std::vector<std::string>{"keep"});
+    game.Files.Put("old.OXL", kAnnaFile);
+    game.Files.RefusedWrites["old.OXL"] = reason;
+    SaveAs(game, kBoris, "old");
+    ExpectMessage(game, "The game could not be saved: " + reason);
+    EXPECT_EQ(CampaignOf(game.State()), kBoris) << "the campaign goes on as it stands";
+    EXPECT_EQ(game.Files.Bytes("old.OXL"), kAnnaFile);
   }
 }
 
-// The child's verdict: the message row and its colour on stderr, exit status 0 when `held`.
-[[noreturn]] void ReportFromChild(const TestGame& game, int row, bool held) {
-  std::fprintf(stderr, "%s colour %d\n", RowTrimmed(game.View(), row).c_str(),
-               game.View().At(row, 0).Colour);
-  std::fflush(stderr);
-  _exit(held ? 0 : 1);
-}
-
-using SaveGameDeathTest = SaveGameTest;
-
-// In a child: a save under a file-size limit smaller than the file.
-[[noreturn]] void SaveUnderAFileSizeLimit() {
-  std::signal(SIGXFSZ, SIG_IGN);  // as the terminal sets it
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  rlimit small = limit;
-  small.rlim_cur = 100;
-  setrlimit(RLIMIT_FSIZE, &small);
-  TestGame game;
-  SaveGameTest::Save(game, kBoris, "old");
-  setrlimit(RLIMIT_FSIZE, &limit);
-  ReportFromChild(
-      game, 2,
-      FileBytes("old.OXL") == kAnnaFile && Entries() == std::vector<std::string>{"old.OXL"});
-}
-
-// In a child: a save into a folder that the player may not write, over a file they may not
-// write either.
-[[noreturn]] void SaveIntoAReadOnlyFolder() {
-  DropRootInChild();
-  TestGame game;
-  SaveGameTest::Save(game, kBoris, "ro/old");
-  ReportFromChild(
-      game, 2,
-      FileBytes("ro/old.OXL") == kAnnaFile && Entries("ro") == std::vector<std::string>{"old.OXL"});
-}
-
-TEST_F(SaveGameDeathTest, AFileSizeLimitKeepsTheOldSave) {
-  WriteBytes("old.OXL", kAnnaFile);
-  EXPECT_EXIT(SaveUnderAFileSizeLimit(), ::testing::ExitedWithCode(0),
-              "The game could not be saved: File too large colour 12");
-}
-
-TEST_F(SaveGameDeathTest, AReadOnlyFolderKeepsTheOldSave) {
-  std::filesystem::permissions(Folder(), std::filesystem::perms(0755));
-  std::filesystem::create_directory("ro");
-  WriteBytes("ro/old.OXL", kAnnaFile);
-  std::filesystem::permissions("ro", std::filesystem::perms(0555));
-  EXPECT_EXIT(SaveIntoAReadOnlyFolder(), ::testing::ExitedWithCode(0),
-              "The game could not be saved: Permission denied colour 12");
-}
-
-struct LoadGameTest : InTemporaryFolder {
-  // Loads the typed name and, if asked, types the code.
-  static void Load(TestGame& game, std::string_view typedName, std::string_view typedCode) {
-    game.Keys(std::string(typedName) + "\r" + std::string(typedCode) + "\r");
-    LoadGame(game.Game);
-  }
+struct LoadGameTest : ::testing::Test {
+  MemoryFileStore Files;
 };
 
 TEST_F(LoadGameTest, ASavedCampaignComesBackWithItsCode) {
   for (const SavedCampaign& campaign : {kAnna, kBoris}) {
     SCOPED_TRACE(campaign.Code);
-    TestGame saver;
-    SaveGameTest::Save(saver, campaign, "c");
-    TestGame game;
-    Load(game, "c", campaign.Code);
+    TestGame saver(Files);
+    SaveAs(saver, campaign, "c");
+    TestGame game(Files);
+    LoadAs(game, "c", campaign.Code);
     EXPECT_EQ(CampaignOf(game.State()), campaign);
     EXPECT_EQ(game.State().TypedCode, campaign.Code);
     EXPECT_FALSE(game.State().CodeRejected);
@@ -186,6 +109,7 @@ TEST_F(LoadGameTest, ASavedCampaignComesBackWithItsCode) {
     EXPECT_EQ(game.View().At(0, 0).Colour, 15);
     EXPECT_EQ(game.View().At(2, 0).Colour, 15);
   }
+  EXPECT_EQ(Files.OpenReadings(), 0) << "every file read is closed";
 }
 
 // Any state whose texts hold no CR, LF or 26, saved under any name, loads back field for field.
@@ -216,10 +140,10 @@ TEST_F(LoadGameTest, AnyCampaignSavedUnderAnyNameLoadsBack) {
     const std::string name = bytes(32, 255, 8, "/");
     SCOPED_TRACE("campaign " + std::to_string(i));
 
-    TestGame saver;
-    SaveGameTest::Save(saver, campaign, name);
-    TestGame game;
-    Load(game, name, campaign.Code);
+    TestGame saver(Files);
+    SaveAs(saver, campaign, name);
+    TestGame game(Files);
+    LoadAs(game, name, campaign.Code);
     ASSERT_FALSE(game.State().LoadFailed) << ScreenDump(game.View());
     ASSERT_EQ(CampaignOf(game.State()), campaign);
     ASSERT_FALSE(game.State().CodeRejected);
@@ -229,7 +153,7 @@ TEST_F(LoadGameTest, AnyCampaignSavedUnderAnyNameLoadsBack) {
 }
 
 TEST_F(LoadGameTest, TheCodeMustMatchByteForByte) {
-  WriteBytes("anna.OXL", kAnnaFile);  // code Q7#kz
+  Files.Put("anna.OXL", kAnnaFile);  // code Q7#kz
   const struct {
     std::string Typed;
     bool Rejected;
@@ -237,8 +161,8 @@ TEST_F(LoadGameTest, TheCodeMustMatchByteForByte) {
                {"Q7#kzz", true}, {"", true},      {" Q7#kz", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
-    TestGame game;
-    Load(game, "anna", c.Typed);
+    TestGame game(Files);
+    LoadAs(game, "anna", c.Typed);
     EXPECT_EQ(game.State().CodeRejected, c.Rejected);
     EXPECT_EQ(game.State().TypedCode, c.Typed);
     EXPECT_FALSE(game.State().LoadFailed);
@@ -246,13 +170,13 @@ TEST_F(LoadGameTest, TheCodeMustMatchByteForByte) {
 }
 
 TEST_F(LoadGameTest, AFileOfFiveLinesHasAnEmptyCode) {
-  WriteBytes("five.OXL", "Anna\r\nNova\r\n120\r\n-15\r\n1\r\n");
-  TestGame game;
-  Load(game, "five", "");
+  Files.Put("five.OXL", "Anna\r\nNova\r\n120\r\n-15\r\n1\r\n");
+  TestGame game(Files);
+  LoadAs(game, "five", "");
   EXPECT_EQ(CampaignOf(game.State()), (SavedCampaign{"Anna", "Nova", 120, -15, 1, 0, 0, 0, 0, ""}));
   EXPECT_FALSE(game.State().CodeRejected);
-  TestGame typed;
-  Load(typed, "five", "x");
+  TestGame typed(Files);
+  LoadAs(typed, "five", "x");
   EXPECT_TRUE(typed.State().CodeRejected);
 }
 
@@ -272,20 +196,46 @@ TEST_F(LoadGameTest, ReadsOddFilesAsTheFormatSays) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Bytes.substr(0, 20));
-    WriteBytes("odd.OXL", c.Bytes);
-    TestGame game;
-    Load(game, "odd", c.Campaign.Code);
+    Files.Put("odd.OXL", c.Bytes);
+    TestGame game(Files);
+    LoadAs(game, "odd", c.Campaign.Code);
     EXPECT_FALSE(game.State().LoadFailed) << ScreenDump(game.View());
     EXPECT_EQ(CampaignOf(game.State()), c.Campaign);
     EXPECT_FALSE(game.State().CodeRejected);
   }
 }
 
+// What follows the ten lines is never read: a file that goes on without end after them loads.
+TEST_F(LoadGameTest, ASaveFollowedByBytesWithoutEndLoads) {
+  Files.Files["long.OXL"] = {.Bytes = kAnnaFile, .Endless = true};
+  TestGame game(Files);
+  LoadAs(game, "long", kAnna.Code);
+  EXPECT_FALSE(game.State().LoadFailed) << ScreenDump(game.View());
+  EXPECT_EQ(CampaignOf(game.State()), kAnna);
+  EXPECT_FALSE(game.State().CodeRejected);
+  EXPECT_EQ(Files.OpenReadings(), 0);
+}
+
+// A signal that breaks off reads (the terminal's, which the device acts on between them) only
+// makes the load ask again.
+TEST_F(LoadGameTest, ReadsBrokenOffBySignalsStillLoad) {
+  Files.Files["anna.OXL"] = {.Bytes = kAnnaFile, .Interruptions = 3};
+  TestGame game(Files);
+  LoadAs(game, "anna", kAnna.Code);
+  EXPECT_FALSE(game.State().LoadFailed) << ScreenDump(game.View());
+  EXPECT_EQ(CampaignOf(game.State()), kAnna);
+  EXPECT_EQ(game.Device.KeysLeft(), 0U);
+}
+
 TEST_F(LoadGameTest, AFileThatCannotBeUsedSaysWhyKeepsNothingAndAsksNoCode) {
-  std::filesystem::create_directory("dir.OXL");
-  ASSERT_EQ(mkfifo("pipe.OXL", 0600), 0);
-  std::filesystem::create_symlink("/dev/null", "null.OXL");
-  WriteBytes("bad.OXL", "Anna\r\nNova\r\n1\r\n2\r\n3\r\n4\r\nlots\r\n6\r\n7\r\nC\r\n");
+  Files.RefusedOpens = {{"dir.OXL", "Is a directory"},
+                        {"pipe.OXL", "Not a regular file"},
+                        {"secret.OXL", "Permission denied"}};
+  Files.Put("bad.OXL", "Anna\r\nNova\r\n1\r\n2\r\n3\r\n4\r\nlots\r\n6\r\n7\r\nC\r\n");
+  // A read error is an error, never an end of the file, even after the first lines.
+  Files.Files["broken.OXL"] = {.Bytes = kAnnaFile, .ReadableBytes = 20};
+  Files.Files["faulty.OXL"] = {
+      .Bytes = kAnnaFile, .ReadableBytes = 0, .ReadFailure = "Invalid argument"};
   const struct {
     std::string Typed;
     std::string Message;
@@ -293,57 +243,44 @@ TEST_F(LoadGameTest, AFileThatCannotBeUsedSaysWhyKeepsNothingAndAsksNoCode) {
       {"missing", "Could not open missing.OXL: No such file or directory"},
       {"nope/a", "Could not open nope/a.OXL: No such file or directory"},
       {"dir", "Could not open dir.OXL: Is a directory"},
-      {"pipe", "Could not open pipe.OXL: Not a regular file"},  // a FIFO with no writer
-      {"null", "Could not open null.OXL: Not a regular file"},  // a device
+      {"pipe", "Could not open pipe.OXL: Not a regular file"},
+      {"secret", "Could not open secret.OXL: Permission denied"},
+      {"broken", "Could not open broken.OXL: Input/output error"},
+      {"faulty", "Could not open faulty.OXL: Invalid argument"},
       {"bad", "bad.OXL is not a saved game: line 7 is not a number."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
-    TestGame game;
+    TestGame game(Files);
     game.State().CodeRejected = false;
-    alarm(10);  // a load that blocked would end the test here
-    Load(game, c.Typed, "C");
-    alarm(0);
-    EXPECT_EQ(RowTrimmed(game.View(), 2), c.Message);
-    EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(c.Message.size())),
-              std::vector<int>(c.Message.size(), 12));
-    EXPECT_EQ(game.View().CursorRow(), 3);
-    EXPECT_EQ(game.View().CursorColumn(), 0);
+    LoadAs(game, c.Typed, "C");
+    ExpectMessage(game, c.Message);
     EXPECT_TRUE(game.State().LoadFailed);
     EXPECT_FALSE(game.State().CodeRejected);
     EXPECT_EQ(CampaignOf(game.State()), SavedCampaign{}) << "nothing of the file is kept";
     EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
   }
-  EXPECT_TRUE(std::filesystem::is_fifo("pipe.OXL"));
+  EXPECT_EQ(Files.OpenReadings(), 0) << "every file read is closed";
 }
 
-// Ten lines that do not end within 64 MiB: a sparse file of a hundred gigabytes, and a file of
-// /proc that takes reads of multiples of 8 bytes only and goes on for terabytes.
+// Ten lines that do not end within 64 MiB: a file that goes on without a line end for ever.
 TEST_F(LoadGameTest, AFileWhoseLinesRunOnPast64MiBIsNoSavedGame) {
-  { std::ofstream sparse("huge.OXL"); }
-  std::filesystem::resize_file("huge.OXL", std::uintmax_t{100} << 30);
-  std::filesystem::create_symlink("/proc/self/pagemap", "pages.OXL");
-  for (const std::string name : {"huge", "pages"}) {
-    SCOPED_TRACE(name);
-    TestGame game;
-    Load(game, name, "C");
-    const std::string message = name + ".OXL is not a saved game: it is larger than 64 MiB.";
-    EXPECT_EQ(RowTrimmed(game.View(), 2), message);
-    EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(message.size())),
-              std::vector<int>(message.size(), 12));
-    EXPECT_EQ(game.View().CursorRow(), 3);
-    EXPECT_TRUE(game.State().LoadFailed);
-    EXPECT_EQ(CampaignOf(game.State()), SavedCampaign{});
-    EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
-  }
+  Files.Files["huge.OXL"] = {.Bytes = "Anna", .Endless = true};
+  TestGame game(Files);
+  LoadAs(game, "huge", "C");
+  ExpectMessage(game, "huge.OXL is not a saved game: it is larger than 64 MiB.");
+  EXPECT_TRUE(game.State().LoadFailed);
+  EXPECT_EQ(CampaignOf(game.State()), SavedCampaign{});
+  EXPECT_EQ(game.Device.KeysLeft(), 2U) << "no code is asked";
+  EXPECT_EQ(Files.OpenReadings(), 0);
 }
 
-// The game holds names as code page 437 bytes; on disk they are in the device's encoding (the
-// test console's is UTF-8, as a UTF-8 terminal's), cut to eight characters first.
-TEST_F(LoadGameTest, ANameBeyondAsciiIsSavedAndFoundInTheLocalesEncoding) {
+// The game holds names as code page 437 bytes; the store is handed them in the device's
+// encoding (the test console's is UTF-8, as a UTF-8 terminal's), cut to eight characters first.
+TEST_F(LoadGameTest, ANameBeyondAsciiIsSavedAndFoundInTheDevicesEncoding) {
   const struct {
     std::string Typed;  // code page 437 bytes, as the line editor gives them
-    std::string File;   // UTF-8 on disk
+    std::string File;   // UTF-8, as the store is handed it
   } cases[] = {
       {"caf\x82", "caf\xc3\xa9.OXL"},  // café
       {"\x8e\x99\x9a\x81\xe1\xa4\xa5\x9c\x9b",
@@ -353,27 +290,27 @@ TEST_F(LoadGameTest, ANameBeyondAsciiIsSavedAndFoundInTheLocalesEncoding) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
-    TestGame saver;
-    SaveGameTest::Save(saver, kAnna, c.Typed);
+    TestGame saver(Files);
+    SaveAs(saver, kAnna, c.Typed);
     EXPECT_EQ(RowTrimmed(saver.View(), 2), "") << "saved";
-    EXPECT_EQ(FileBytes(c.File), kAnnaFile);
-    TestGame loader;
-    Load(loader, c.Typed, kAnna.Code);
+    EXPECT_EQ(Files.Bytes(c.File), kAnnaFile);
+    TestGame loader(Files);
+    LoadAs(loader, c.Typed, kAnna.Code);
     EXPECT_FALSE(loader.State().LoadFailed) << ScreenDump(loader.View());
     EXPECT_EQ(CampaignOf(loader.State()), kAnna);
   }
   std::vector<std::string> files;
   for (const auto& c : cases) files.push_back(c.File);
   std::sort(files.begin(), files.end());
-  EXPECT_EQ(Entries(), files);
+  EXPECT_EQ(Files.Names(), files);
 }
 
 TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {
-  TestGame game;
+  TestGame game(Files);
   game.Keys("anna\r");
   LoadGame(game.Game);
   ASSERT_TRUE(game.State().LoadFailed);
-  WriteBytes("anna.OXL", kAnnaFile);
+  Files.Put("anna.OXL", kAnnaFile);
   game.Keys("anna\rQ7#kz\r");
   LoadGame(game.Game);
   EXPECT_FALSE(game.State().LoadFailed);
@@ -381,26 +318,8 @@ TEST_F(LoadGameTest, AGoodLoadAfterAFailedOneClearsTheFailure) {
   EXPECT_EQ(CampaignOf(game.State()), kAnna);
 }
 
-using LoadGameDeathTest = LoadGameTest;
-
-// In a child: a load of a file that the player may not read.
-[[noreturn]] void LoadAnUnreadableFile() {
-  DropRootInChild();
-  TestGame game;
-  LoadGameTest::Load(game, "secret", "Q7#kz");
-  ReportFromChild(game, 2, game.State().LoadFailed && CampaignOf(game.State()) == SavedCampaign{});
-}
-
-TEST_F(LoadGameDeathTest, AFileThePlayerMayNotReadSaysSo) {
-  std::filesystem::permissions(Folder(), std::filesystem::perms(0755));
-  WriteBytes("secret.OXL", kAnnaFile);
-  std::filesystem::permissions("secret.OXL", std::filesystem::perms::none);
-  EXPECT_EXIT(LoadAnUnreadableFile(), ::testing::ExitedWithCode(0),
-              "Could not open secret.OXL: Permission denied colour 12");
-}
-
 TEST_F(LoadGameTest, TheStartUpAsksAgainUnderTheMessage) {
-  TestGame game;
+  TestGame game(Files);
   game.Keys(" y");
   game.Keys("nofile\r");
   EXPECT_THROW(RunGame(game.Game, 0), KeysExhausted);  // waiting at the question again

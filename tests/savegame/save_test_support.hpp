@@ -1,58 +1,36 @@
 #pragma once
-// Helpers of the saved-game tests. Every test that touches files works in a fresh folder of its
-// own: tests run in parallel and write files.
+// Helpers of the saved-game tests: the save and load dialogues as a player types them, on
+// whatever store the game holds (its own in memory, or a system's in that system's tests).
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <grp.h>
-#include <pwd.h>
-#include <unistd.h>
-#endif
 
-#include <algorithm>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "savegame/save_format.hpp"
-#include "support/in_temporary_folder.hpp"
+#include "savegame/save_game.hpp"
+#include "support/test_game.hpp"
 
-// The names in a folder, sorted.
-inline std::vector<std::string> Entries(const std::filesystem::path& folder = ".") {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+inline const SavedCampaign kAnna{"Anna", "Nova", 120, -15, 1, 95, 95, 21, 9, "Q7#kz"};
+inline const SavedCampaign kBoris{"", "", -32768, -1, -3, 32767, -200, -5, -9, "}!}!}"};
+// Anna's campaign as a save writes it: 187 bytes.
+inline const std::string kAnnaFile =
+    "Anna\r\nNova\r\n120\r\n-15\r\n1\r\n95\r\n95\r\n21\r\n9\r\nQ7#kz\r\n" + std::string(140, ' ');
+
+// Saves `campaign` under the typed name; the game keeps the screen.
+inline void SaveAs(TestGame& game, const SavedCampaign& campaign, std::string_view typedName) {
+  RestoreCampaign(game.State(), campaign);
+  game.Keys(std::string(typedName) + "\r");
+  SaveGame(game.Game);
+  EXPECT_EQ(game.Device.KeysLeft(), 0U);
 }
 
-inline std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+// Loads the typed name and, if asked, types the code.
+inline void LoadAs(TestGame& game, std::string_view typedName, std::string_view typedCode) {
+  game.Keys(std::string(typedName) + "\r" + std::string(typedCode) + "\r");
+  LoadGame(game.Game);
 }
-
-inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-#ifndef _WIN32
-// Root may write anywhere; a child that tests a refusal runs as nobody.
-inline void DropRootInChild() {
-  if (geteuid() != 0) return;
-  const passwd* nobody = getpwnam("nobody");
-  if (nobody == nullptr || setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-      setuid(nobody->pw_uid) != 0) {
-    std::fputs("could not become nobody\n", stderr);
-    _exit(2);
-  }
-}
-#endif
 
 // Failures show a campaign's fields, not its bytes.
 inline void PrintTo(const SavedCampaign& c, std::ostream* out) {

@@ -1,19 +1,23 @@
 #pragma once
-// A fresh game on the test console, for one test.
+// A fresh game on the test console, for one test: its files in memory, or in the store given
+// (one that several games share, or a system's own in that system's tests).
 
 #include <functional>
 #include <vector>
 
 #include "game/game.hpp"
-#include "support/native_file_store.hpp"
+#include "support/memory_file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 
 struct TestGame {
+  TestGame() = default;
+  explicit TestGame(FileStore& files) : Game{Console, Random, files} {}
+
   TestDevice Device;
   ::Console Console{Device};
   ScriptedRandom Random;
-  NativeFileStore Files;  // saves go to the current folder, a temporary one in tests
+  MemoryFileStore Files;  // the game's files, unless it was given a store
   ::Game Game{Console, Random, Files};
 
   GameState& State() { return Game.State; }

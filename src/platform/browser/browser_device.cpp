@@ -5,18 +5,20 @@
 #include <chrono>
 #include <cstdlib>
 
-// The page's side of the device; `Module.page` is the page object that started this run. The
-// bodies are JavaScript.
+#include "platform/browser/page_contract.hpp"
+
+// The page's side of the device; `Module.page` is the page object that started this run
+// (page_contract.hpp). The bodies are JavaScript.
 // clang-format off
 
-// Resolves with the next key: its byte, or 256 + its scan code for an extended key.
+// Resolves with the next key: its byte, or ExtendedKey + its scan code for an extended key.
 EM_ASYNC_JS(int, crisis_wait_key, (), { return await Module.page.nextKey(); });
 
 // Resolves once performance.now() has reached the deadline, in its milliseconds.
 EM_ASYNC_JS(void, crisis_wait_until, (double deadline), { await Module.page.waitUntil(deadline); });
 
-EM_JS(void, crisis_show, (const std::uint8_t* cells, int row, int column), {
-  Module.page.show(HEAPU8.subarray(cells, cells + 4000), row, column);
+EM_JS(void, crisis_show, (const std::uint8_t* cells, int length, int row, int column), {
+  Module.page.show(HEAPU8.subarray(cells, cells + length), row, column);
 });
 
 EM_JS(void, crisis_tone, (int hertz), { Module.page.tone(hertz); });
@@ -34,25 +36,14 @@ EM_ASYNC_JS(void, crisis_end, (int status), {
 
 // clang-format on
 
-namespace {
-constexpr int kExtended = 256;
-
-// What the page's log is told (log.js's LogNews): the game's text, the player's typing as the
-// line editor echoed it, the text up to a cleared screen, and a wait for a key.
-constexpr int kText = 0;
-constexpr int kTyped = 1;
-constexpr int kNewScreen = 2;
-constexpr int kWaitingForKey = 3;
-}  // namespace
-
 KeyEvent BrowserDevice::WaitForKey() {
   delays_.Restart();
   // The line so far is the prompt: the page reads it out now.
-  crisis_log(nullptr, 0, kWaitingForKey);
+  crisis_log(nullptr, 0, static_cast<int>(LogNews::WaitingForKey));
   const int key = crisis_wait_key();
   sinceKey_ = SinceKey::Nothing;
-  keyRead_ = key >= kExtended ? -1 : key;
-  if (key >= kExtended) return {true, static_cast<std::uint8_t>(key - kExtended)};
+  keyRead_ = key >= ExtendedKey ? -1 : key;
+  if (key >= ExtendedKey) return {true, static_cast<std::uint8_t>(key - ExtendedKey)};
   return {false, static_cast<std::uint8_t>(key)};
 }
 
@@ -62,13 +53,13 @@ void BrowserDevice::Wrote(OutputEvent event) {
   sinceKey_ = echo ? SinceKey::Echo : SinceKey::More;
   text_.Take(event);
   // The stream marks a new screen only as an empty line; the log starts a new group there.
-  if (event.What == OutputEvent::Kind::Clear) SendText(kNewScreen);
+  if (event.What == OutputEvent::Kind::Clear) SendText(LogNews::NewScreen);
 }
 
-void BrowserDevice::SendText(int news) {
+void BrowserDevice::SendText(LogNews news) {
   const std::string text = text_.Flush();
-  if (text.empty() && news != kNewScreen) return;
-  crisis_log(text.data(), static_cast<int>(text.size()), news);
+  if (text.empty() && news != LogNews::NewScreen) return;
+  crisis_log(text.data(), static_cast<int>(text.size()), static_cast<int>(news));
 }
 
 void BrowserDevice::Show(const Screen& screen) {
@@ -84,9 +75,10 @@ void BrowserDevice::Show(const Screen& screen) {
     }
   }
   // The page compares with what it drew, so an unchanged screen costs no drawing.
-  crisis_show(cells_.data(), screen.CursorRow(), screen.CursorColumn());
+  crisis_show(cells_.data(), static_cast<int>(cells_.size()), screen.CursorRow(),
+              screen.CursorColumn());
   // Show comes before every wait, so the text so far reaches the log before the game waits.
-  SendText(sinceKey_ == SinceKey::Echo ? kTyped : kText);
+  SendText(sinceKey_ == SinceKey::Echo ? LogNews::Typed : LogNews::Text);
   sinceKey_ = SinceKey::More;
 }
 

@@ -12,6 +12,7 @@
 
 #include "console/console.hpp"
 #include "console/delay_chain.hpp"
+#include "platform/browser/page_contract.hpp"
 #include "platform/text/plain_stream.hpp"
 
 class BrowserDevice final : public ConsoleDevice {
@@ -26,8 +27,8 @@ class BrowserDevice final : public ConsoleDevice {
   [[noreturn]] void EndRun(int status) override;
 
  private:
-  // Hands the page's log what the stream holds, with what it is (the page's LogNews).
-  void SendText(int news);
+  // Hands the page's log what the stream holds, with what it is.
+  void SendText(LogNews news);
 
   // A glyph byte and a colour for every cell, row by row, as the page reads them.
   std::array<std::uint8_t, static_cast<std::size_t>(Screen::Columns* Screen::Rows) * 2> cells_{};

@@ -5,9 +5,10 @@
 #include <cerrno>
 #include <cstring>
 
-// The page's side; `Module.page` is the page object that started this run. The page answers
-// 0 when it did what was asked, else 1 (no such file, or a name it cannot keep), 2 (no space
-// left) or 3 (the storage failed).
+#include "platform/browser/page_contract.hpp"
+
+// The page's side; `Module.page` is the page object that started this run (page_contract.hpp),
+// which answers with a SaveAnswer.
 // clang-format off
 
 // Resolves once the storage holds the file, with the page's answer.
@@ -16,10 +17,10 @@ EM_ASYNC_JS(int, crisis_write_save, (const char* name, const char* bytes, int le
 });
 
 // Resolves with a number for the file's bytes, which the page holds until it is closed, or
-// with minus the page's answer.
+// with minus the page's answer when it has no bytes to give.
 EM_ASYNC_JS(int, crisis_open_save, (const char* name), {
   const answer = await Module.page.readSave(UTF8ToString(name));
-  if (answer.code !== 0) return -answer.code;
+  if (!answer.bytes) return -answer.code;
   Module.openSaves = Module.openSaves || new Map();
   const number = (Module.lastSave || 0) + 1;
   Module.lastSave = number;
@@ -42,10 +43,10 @@ namespace {
 
 // The page's answer in the system's words, as the game shows any save's or load's reason.
 std::string Reason(int answer) {
-  switch (answer) {
-    case 1:
+  switch (static_cast<SaveAnswer>(answer)) {
+    case SaveAnswer::NoSuchFile:
       return std::strerror(ENOENT);
-    case 2:
+    case SaveAnswer::NoSpace:
       return std::strerror(ENOSPC);
     default:
       return std::strerror(EIO);
@@ -66,7 +67,10 @@ class SaveReading final : public FileReading {
     read_ += count;
     return count;
   }
-  std::string Reason() const override { return ::Reason(3); }  // reading held bytes never fails
+  // Reading bytes the page holds never fails.
+  std::string Reason() const override {
+    return ::Reason(static_cast<int>(SaveAnswer::StorageFailed));
+  }
 
  private:
   int number_;
@@ -77,7 +81,7 @@ class SaveReading final : public FileReading {
 
 std::string BrowserFileStore::WriteFile(const std::string& name, std::string_view bytes) {
   const int answer = crisis_write_save(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-  return answer == 0 ? std::string() : Reason(answer);
+  return answer == static_cast<int>(SaveAnswer::Saved) ? std::string() : Reason(answer);
 }
 
 std::unique_ptr<FileReading> BrowserFileStore::OpenFile(const std::string& name,

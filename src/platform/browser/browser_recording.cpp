@@ -2,8 +2,8 @@
 
 #include <emscripten.h>
 
-// The page's side; `Module.page` is the page object that started this run. The bodies are
-// JavaScript.
+// The page's side; `Module.page` is the page object that started this run (page_contract.hpp).
+// The bodies are JavaScript.
 // clang-format off
 
 EM_JS(void, crisis_record, (const char* text, int length), {
@@ -58,6 +58,19 @@ std::unique_ptr<FileReading> PageReplayFile() {
 
 bool WatchedPage::KeyPressed() {
   return crisis_key_pressed() != 0;
+}
+
+KeyEvent WatchedPage::WaitForKey() {
+  holding_ = true;
+  return {};
+}
+
+void WatchedPage::Show(const Screen& screen) {
+  if (!holding_) Device().Show(screen);
+}
+
+void WatchedPage::Wrote(OutputEvent event) {
+  if (!holding_) Device().Wrote(event);
 }
 
 void TellThePage(const ClosingWord& word) {

@@ -1,7 +1,8 @@
 #pragma once
 // The page's recordings: every game is recorded into the page's memory, which offers it for
 // download; a recording the player opens on the page is read from there and replayed, the page
-// watching (a key stops the replay, the last screen stays until a key).
+// watching (a key stops the replay; the run ends on the recording's last screen, which the page
+// keeps under the replay's closing word).
 
 #include <memory>
 #include <string>
@@ -27,12 +28,21 @@ bool PageReplayFast();
 std::unique_ptr<FileReading> PageReplayFile();
 
 // The browser's device as a replay needs it: a person watches, and a key pressed is seen
-// without a wait.
+// without a wait. Where the replay holds its last screen for the player (its only wait for a
+// key), the page keeps that screen and the run goes on at once to its end, so the replay's
+// closing word is said as the screen comes: what the game shows and writes after it (the
+// cleared screen of its end) does not reach the page.
 class WatchedPage final : public ForwardingDevice {
  public:
   using ForwardingDevice::ForwardingDevice;
   bool HasPlayer() const override { return true; }
   bool KeyPressed() override;
+  KeyEvent WaitForKey() override;
+  void Show(const Screen& screen) override;
+  void Wrote(OutputEvent event) override;
+
+ private:
+  bool holding_ = false;
 };
 
 // What the replay or the recording says at the end, shown under the screen.

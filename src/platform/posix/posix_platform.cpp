@@ -1,6 +1,13 @@
 #include "platform/posix/posix_platform.hpp"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cstdio>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/posix/disk_file_store.hpp"
@@ -29,8 +36,33 @@ class FilesInFolder final : public FileStore {
   std::string folder_;
 };
 
+// Whether a path reads the same to a shell as on the screen: no quoting needed.
+bool ShellPlain(std::string_view path) {
+  return std::all_of(path.begin(), path.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) != 0 ||
+           std::string_view("/._+-,:@~").find(c) != std::string_view::npos;
+  });
+}
+
+// Where the manual is: the page beside the program where it was built or unpacked
+// (build/release/crisis.6.gz), which `man -l` reads, or else the installed page. A path that
+// would need quoting, or holds what a terminal would take for a control, is not shown.
+std::string ManualPlace() {
+  std::array<char, 4096> path{};
+  const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
+  if (length > 0) {
+    std::string page(path.data(), static_cast<std::size_t>(length));
+    page.erase(page.rfind('/') + 1);
+    page += "crisis.6.gz";
+    if (ShellPlain(page) && access(page.c_str(), R_OK) == 0) return "man -l " + page;
+  }
+  return "man 6 crisis";
+}
+
 class PosixPlatform final : public NativePlatform {
  public:
+  PosixPlatform() : NativePlatform(ManualPlace()) {}
+
   ConsoleDevice* OpenDevice(const Options& options) override {
     // A run without tones opens no sound device: none of its libraries loads.
     const auto speaker = [&options]() -> std::unique_ptr<Speaker> {

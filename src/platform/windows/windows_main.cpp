@@ -42,7 +42,10 @@ int wmain(int argc, wchar_t** argv) {  // NOLINT(readability-identifier-naming):
   std::vector<const char*> pointers;
   pointers.reserve(arguments.size());
   for (const auto& argument : arguments) pointers.push_back(argument.c_str());
+  const auto platform = OpenWindowsPlatform();
   Options options;
-  if (const auto status = ReadOptions(argc, pointers.data(), options)) return *status;
-  return RunProgram(options, *OpenWindowsPlatform());
+  if (const auto status = ReadOptions(argc, pointers.data(), platform->Guide(), options)) {
+    return *status;
+  }
+  return RunProgram(options, *platform);
 }

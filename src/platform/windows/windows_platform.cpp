@@ -14,6 +14,9 @@ namespace {
 
 class WindowsPlatform final : public NativePlatform {
  public:
+  // Windows has no manual pages: the zip brings the guide and a README beside crisis.exe.
+  WindowsPlatform() : NativePlatform("how-to-play.txt and README.txt, beside crisis.exe") {}
+
   ConsoleDevice* OpenDevice(const Options& options) override {
     // A run without tones opens no sound device: none of its libraries loads.
     const auto speaker = [&options]() -> std::unique_ptr<Speaker> {

@@ -194,6 +194,10 @@ class AccessibilityTree:
                 return node
         return None
 
+    def texts(self, role):
+        """The text of every node of a role, in the page's order."""
+        return [self.text(node) for node in self.order if not node.get("ignored") and _role(node) == role]
+
     def log_lines(self):
         """The lines of the page's log, blanks collapsed, empty ones left out, each screen's a
         list of its own."""
@@ -389,6 +393,15 @@ class PageSession:
     def log_lines(self):
         """The log's lines, every screen's together, as a reader has them."""
         return [line for group in self.accessibility().log_lines() for line in group]
+
+    def status(self):
+        """What the page's status line says, as the accessibility tree has it."""
+        tree = self.accessibility()
+        return tree.text(tree.find("status"))
+
+    def wait_for_status(self, wanted, timeout=DEFAULT_TIMEOUT):
+        self.wait_until(lambda: self.status() == wanted, "the status line %r (it says %r)"
+                        % (wanted, self.js("return document.getElementById('message').textContent")), timeout)
 
     def wait_for_log(self, condition, what, timeout=DEFAULT_TIMEOUT):
         """Waits until condition(the log's lines) holds; returns the lines."""

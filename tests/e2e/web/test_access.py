@@ -1,8 +1,10 @@
 """The page for a player who does not see it: a whole campaign played through the accessibility
 tree alone (Chromium's, through the DevTools protocol; never the screen's cells or its pixels),
-an audit by axe-core at the title, a status, the shop and the end, the keyboard alone (Tab
-through every control and back, each key-row button by Enter, Space and a scripted click), and
-the log's bounds."""
+the page's word where the game waits with nothing that asks for a key, a save confirmed, the
+code spelled out, what the game shows again unchanged not read again, an audit by axe-core at
+the title, a status, the shop and the end, the keyboard alone (Tab through every control and
+back, the key row one stop whose buttons the arrow keys reach, each by Enter, Space and a
+scripted click), and the log's bounds."""
 
 import os
 import re
@@ -15,6 +17,10 @@ from crisis_page import PageSession, serve
 
 CODE = "Zq9!x"
 GAME_OVER = "The game is over. Press a key or click to play again."
+WAITING = "The game waits: press a key to go on."
+WAITING_AGAIN = "The game waits again: press a key to go on."
+FRAME = ["│ Phaser POWER │ Shield POWER │ Photon Torp. │", "│ 10 per unit │ 1 per unit │ 100 PER UNIT │",
+         "1 2 3 Q to QUIT"]
 
 
 def save_bytes(first=b"Anna", ship=b"Nova", score=500, experience=0, level=1, max_shields=95,
@@ -74,9 +80,11 @@ class ByEar(unittest.TestCase):
         s.type("x")
         mark, launched = len(lines), 0
         while True:
-            lines = s.wait_for_line("[R]etreat!", mark)
+            # A round: the shields, and its menu where it is not the one read the round before.
+            lines = s.wait_for_line(lambda line: line == "[R]etreat!" or line.startswith("His shields "), mark)
+            self.assertEqual([line for line in lines[mark:] if line.startswith("His shields ")][-1:],
+                             ["His shields %d" % his])
             menu = len(lines) - 1 - lines[::-1].index("Do you wish to...")
-            self.assertEqual(lines[menu - 1], "His shields %d" % his)
             torpedo = lines[menu + 1] == "[L]aunch Photons"
             mark = len(lines)
             s.type("l" if torpedo else "f")
@@ -86,9 +94,11 @@ class ByEar(unittest.TestCase):
             his -= int(re.search(r"\d+", lines[mark]).group(0))
             if torpedo:
                 launched += 1
-                s.type("x")  # the pause after a torpedo
+                s.wait_for_status(WAITING)  # the pause after a torpedo, where nothing asks for a key
+                s.type("x")
             if his < 0:
-                s.type("x")  # the pause after the victory
+                s.wait_for_status(WAITING_AGAIN if torpedo else WAITING)  # the pause after the victory
+                s.type("x")
                 return len(lines), launched
             if not torpedo:
                 lines = s.wait_for_log(lambda lines: len(lines) > mark + 1, "the return fire")
@@ -102,12 +112,18 @@ class ByEar(unittest.TestCase):
             self.assertEqual(status[:8], ["Nova's Stats... Level 1", "Shields 60/95", "Weapon Level 20",
                                           "0 torpedos", "Your shields are up.", "Your weapon system is available.",
                                           "Your score is 500.", "Your verification code is Zq9!x"])
-            self.assertEqual(status[8:], ["│ Phaser POWER │ Shield POWER │ Photon Torp. │",
-                                          "│ 10 per unit │ 1 per unit │ 100 PER UNIT │", "1 2 3 Q to QUIT"])
-            # The shop: shield power bought, and the shop shown again; then out to the hail.
+            self.assertEqual(status[8:], FRAME)
+            self.assertEqual(s.accessibility().texts("status")[1],
+                             "Your verification code, spelled out: capital Z, small q, 9, exclamation mark, small x.")
+            # The shop: shield power bought, the shop shown again and not read again; then out to
+            # the hail.
             lines = self.answer(s, "2", "1 2 3 Q to QUIT")
-            lines = self.answer(s, "q", "1 2 3 Q to QUIT", len(lines))
-            lines = s.wait_for_line("[Q]uit game", len(lines))
+            mark = len(lines)
+            s.wait_until(lambda: s.key_log()[-1:] == [50], "the purchase")
+            s.type("q")
+            lines = s.wait_for_line("[Q]uit game", mark)
+            self.assertRegex(lines[mark], r"^Captian, .+ is hailing us!!!$")
+            self.assertEqual(s.status(), "", "the page says nothing where the game asks")
             self.assertRegex(lines[-6], r"^Captian, .+ is hailing us!!!$")
             self.assertEqual(lines[-5:-1], ["Do you wish to", "[O]pen hailing frequincies", "[A]ttack",
                                             "[S]ave game"])
@@ -121,6 +137,7 @@ class ByEar(unittest.TestCase):
             self.assertEqual(lines[mark], "WEB")
             self.assertIn("Captain, they're raising shields and powering up the phaser banks!", lines[mark:])
             s.wait_until(lambda: s.accessibility().find("link", "WEB.OXL") is not None, "the saved game's link")
+            s.wait_for_status("Saved as WEB.OXL.")
             mark, launched = self.fight(s, lines)
 
             # The next turn (a level gained on the way, perhaps): the status and the shop; out of
@@ -128,6 +145,7 @@ class ByEar(unittest.TestCase):
             lines = s.wait_for_line(lambda line: line.startswith("You are now on level") or
                                     line == "1 2 3 Q to QUIT", mark)
             if lines[-1] != "1 2 3 Q to QUIT":
+                s.wait_for_status(WAITING)  # a level gained: nothing asks for a key
                 lines = self.answer(s, "x", lines[-1], mark)
                 lines = s.wait_for_line("1 2 3 Q to QUIT", len(lines))
             self.assertIn("0 torpedos", lines[mark:])
@@ -139,6 +157,126 @@ class ByEar(unittest.TestCase):
                 tree = s.accessibility()
                 return tree.text(tree.find("status"))
             s.wait_until(lambda: game_over() == GAME_OVER, "the game-over line in the tree")
+
+
+class ToldWhatToDo(ByEar):
+    """The page's own words where the game's say nothing: a wait for a key with nothing that
+    asks for one, the code spelled out; and what the game shows again unchanged not read again."""
+
+    def load_saved(self, s, name, data):
+        self.answer(s, "x", "Press any key to continue")
+        self.open_through_the_picker(s, name + ".oxl", data)
+        self.answer(s, "y", "Do you wish to load a saved game?")
+        self.answer(s, name + "\n", "What is the file name of the saved game?[No extension]")
+        lines = self.answer(s, CODE + "\n", "Enter your verification code!")
+        return s.wait_for_line("1 2 3 Q to QUIT", len(lines))
+
+    def assert_said_nothing(self, s, where):
+        self.assertEqual(s.status(), "", "the page says nothing " + where)
+
+    def test_a_shot_a_torpedo_a_victory_and_a_level_gained(self):
+        with serve() as url, PageSession(url) as s:
+            # One fight, won, gains a level; the phasers destroy any ship at level 1.
+            lines = self.load_saved(s, "LEVEL", save_bytes(experience=300, torpedoes=1, weapon=400))
+            self.assert_said_nothing(s, "at the shop")
+            self.answer(s, "q", "1 2 3 Q to QUIT")
+            self.answer(s, "a", "[Q]uit game")
+            lines = self.answer(s, "x", "Press any key to continue.")
+            self.assert_said_nothing(s, "where the game asks for a key")
+            lines = self.answer(s, "l", "[R]etreat!", len(lines))
+            lines = s.wait_for_line(lambda line: line.startswith("You destroy "), len(lines))
+            s.wait_for_status(WAITING)
+            self.assertNotIn(WAITING, lines, "the page's words are not in the game's log")
+            mark = len(lines)
+            s.type("x")
+            s.wait_until(lambda: s.status() != WAITING, "the page's word gone with the key")
+            lines = s.wait_for_log(lambda lines: len(lines) > mark or s.status() == WAITING_AGAIN, "the next round")
+            if len(lines) > mark:  # the torpedo left him shields: the phasers finish him
+                lines = s.wait_for_line("[R]etreat!", mark)
+                # The menu, its torpedoes gone, read whole.
+                self.assertEqual(lines[-3:], ["Do you wish to...", "[F]ire Phasers", "[R]etreat!"])
+                self.assert_said_nothing(s, "where the round's menu asks")
+                s.type("f")
+                lines = s.wait_for_line(lambda line: line.startswith("You destroy "), len(lines))
+                s.wait_for_status(WAITING)
+            mark = len(lines)
+            s.type("x")
+            lines = s.wait_for_line(lambda line: line.startswith("You are now on level"), mark)
+            self.assertEqual(lines[-2:], ["You have just gained a level.", "You are now on level 2"])
+            s.wait_for_status(WAITING)
+            s.type("x")
+            s.wait_for_line("1 2 3 Q to QUIT", len(lines))
+            self.assert_said_nothing(s, "at the shop of the next turn")
+
+    def test_the_shop_and_a_menu_shown_again_are_read_once(self):
+        with serve() as url, PageSession(url) as s:
+            lines = self.load_saved(s, "POOR", save_bytes(score=5))
+            mark = len(lines)
+            # Refused twice (the refusal read each time), then a purchase: the price list and its
+            # keys are not read again.
+            s.type("11")
+            lines = s.wait_for_log(lambda lines: lines[mark:] == ["You do not have enough score points."] * 2,
+                                   "two refusals")
+            s.type("2")
+            s.wait_until(lambda: s.key_log()[-3:] == [49, 49, 50], "the purchase")
+            s.type("q")
+            lines = s.wait_for_line("[Q]uit game", mark)
+            self.assertEqual(lines[mark:mark + 2], ["You do not have enough score points."] * 2)
+            self.assertRegex(lines[mark + 2], r"^Captian, .+ is hailing us!!!$")
+            self.assertEqual(lines.count(FRAME[0]), 1)
+            # A key that is no choice shows the menu again, unread; the next key is still the menu's.
+            mark = len(lines)
+            s.type("z")
+            s.wait_until(lambda: s.key_log()[-1:] == [122], "the key that chose nothing")
+            s.type("q")
+            s.wait_until(lambda: s.ended() == 0, "the quit")
+            self.assertEqual(s.log_lines()[mark:], [])
+            self.assertEqual(s.status(), GAME_OVER)
+
+    def test_a_new_code_spelled_and_the_epilogue_of_a_wrong_one(self):
+        with serve() as url, PageSession(url) as s:
+            self.answer(s, "x", "Press any key to continue")
+            self.answer(s, "n", "Do you wish to load a saved game?")
+            self.answer(s, "Anna\n", "What is your first name?")
+            lines = self.answer(s, "Nova\n", "What is the name of your ship?[No {The} in front of the name]")
+            lines = s.wait_for_line(lambda line: line.endswith("Press any key to continue..."), len(lines))
+            code = re.fullmatch(r"Your verification code is (.{5}) Press any key to continue\.\.\.", lines[-1]).group(1)
+            spelled = s.accessibility().texts("status")[1]
+            self.assertRegex(spelled, r"^Your verification code, spelled out: .+\.$")
+            self.assertEqual(spell_back(spelled[len("Your verification code, spelled out: "):-1]), code)
+            self.assert_said_nothing(s, "where the game asks for a key")
+            lines = self.answer(s, "k", lines[-1])
+            wrong = "!" if code[0] != "!" else "#"
+            lines = self.answer(s, wrong + "\n", "Enter your verification code.", len(lines))
+            lines = s.wait_for_line("forgetting.", len(lines), timeout=30)
+            s.wait_for_status(WAITING)
+            s.type("k")
+            s.wait_until(lambda: s.ended() == 0, "the end of the game")
+            self.assertEqual(s.status(), GAME_OVER)
+
+
+# The names of spell_back's symbols, as the page says them.
+SYMBOL_NAMES = {"space": " ", "exclamation mark": "!", "quotation mark": "\"", "number sign": "#",
+                "dollar sign": "$", "percent sign": "%", "ampersand": "&", "apostrophe": "'",
+                "left parenthesis": "(", "right parenthesis": ")", "asterisk": "*", "plus sign": "+",
+                "comma": ",", "hyphen": "-", "full stop": ".", "slash": "/", "colon": ":", "semicolon": ";",
+                "less-than sign": "<", "equals sign": "=", "greater-than sign": ">", "question mark": "?",
+                "at sign": "@", "left square bracket": "[", "backslash": "\\", "right square bracket": "]",
+                "caret": "^", "underscore": "_", "grave accent": "`", "left curly bracket": "{",
+                "vertical bar": "|", "right curly bracket": "}", "tilde": "~"}
+
+
+def spell_back(spelled):
+    """The code a spelling names, as a listener writes it down."""
+    code = ""
+    for word in spelled.split(", "):
+        if word.startswith("capital "):
+            code += word[len("capital "):].upper()
+        elif word.startswith("small "):
+            code += word[len("small "):].lower()
+        else:
+            code += SYMBOL_NAMES.get(word, word)
+    return code
 
 
 class Audit(unittest.TestCase):
@@ -216,15 +354,29 @@ class KeyboardOnly(unittest.TestCase):
             s.wait_for_line("Press any key to continue")
             self.assertEqual(self.focused(s), "typing")
             self.assertTrue(self.outline_visible(s), "the game area shows that it has the focus")
-            controls = (["text-view"] + [name for name, _ in KEY_ROW] +
-                        ["How to play", "open", "fast", "recording", "Download the game to play offline",
-                         "Notices"])
+            # The key row is one stop: its first button, until another is used.
+            controls = ["text-view", "Escape", "How to play", "open", "fast", "recording",
+                        "Download the game to play offline", "Notices"]
             forward = [name for name in self.tab_round(s) if name != "the page"]
             self.assertEqual(forward, controls)
             backward = [name for name in self.tab_round(s, Keys.SHIFT) if name != "the page"]
             self.assertEqual(backward, controls[::-1])
-            # The game read none of it: Tab is the page's.
+            tree = s.accessibility()
+            row = tree.find("toolbar", "Keys a keyboard may lack")
+            self.assertIsNotNone(row, "the key row is a toolbar in the tree")
+            self.assertEqual([button["name"]["value"] for button in tree.children(row)],
+                             [name for name, _ in KEY_ROW])
+            # Along the row, the arrow keys go round, Home and End to its ends.
+            s.press(Keys.TAB)
+            s.press(Keys.TAB)
+            for key, lands in ((Keys.ARROW_LEFT, "F10"), (Keys.ARROW_RIGHT, "Escape"), (Keys.ARROW_DOWN, "Enter"),
+                               (Keys.ARROW_UP, "Escape"), (Keys.END, "F10"), (Keys.HOME, "Escape")):
+                s.press(key)
+                self.assertEqual(self.focused(s), lands)
+                self.assertTrue(self.outline_visible(s), "the focus on %r shows" % lands)
+            # The game read none of it: Tab and the row's arrows are the page's.
             self.assertEqual(s.key_log(), [])
+            s.js("document.getElementById('typing').focus()")
             s.type("x")
             s.wait_for_line("Do you wish to load a saved game?")
 
@@ -239,22 +391,29 @@ class KeyboardOnly(unittest.TestCase):
             # pause after them.
             s.wait_for_line("What is your first name?")
             order = [entry for entry in KEY_ROW if entry[0] != "Enter"] + [KEY_ROW[1]]
+            used = "Escape"  # the row's stop for Tab: its first button, then the one used last
             for name, codes in order:
-                place = [entry[0] for entry in KEY_ROW].index(name) + 2  # Tabs from the game area
+                place = [entry[0] for entry in KEY_ROW].index(name)  # right arrows from the row's start
                 for how in ("Enter", "Space", "a scripted click"):
                     read = len(s.key_log())
                     if how == "a scripted click":
                         s.js("[...document.querySelectorAll('#buttons button')].find((button) =>"
                              " (button.getAttribute('aria-label') || button.textContent) === arguments[0]).click()", name)
                     else:
+                        # Two Tabs from the game area reach the row, at the button used last.
+                        s.press(Keys.TAB)
+                        s.press(Keys.TAB)
+                        self.assertEqual(self.focused(s), used)
+                        s.press(Keys.HOME)
                         for _ in range(place):
-                            s.press(Keys.TAB)
+                            s.press(Keys.ARROW_RIGHT)
                         self.assertEqual(self.focused(s), name)
                         s.press(Keys.ENTER if how == "Enter" else Keys.SPACE)
                     what = "%s by %s" % (name, how)
                     s.wait_until(lambda: len(s.key_log()) >= read + len(codes), what)
                     self.assertEqual(s.key_log()[read:], codes, what)
                     self.assertEqual(self.focused(s), "typing", what + ": the game area has the focus")
+                    used = name
             s.wait_for_log(lambda lines: any(line.startswith("Your verification code is") for line in lines),
                            "the code after the two names")
             self.assertIsNone(s.ended())
@@ -268,8 +427,10 @@ class KeyboardOnly(unittest.TestCase):
             self.assertEqual(self.focused(s), "text-view")
             s.press(Keys.ENTER)
             self.assertEqual(s.js("return document.getElementById('text-view').getAttribute('aria-pressed')"), "true")
-            # Shown, it is a stop for Tab after the key row.
-            self.assertEqual(self.tab_round(s)[len(KEY_ROW):len(KEY_ROW) + 1], ["log"])
+            # The keys are the game's again at once; shown, the text view is a stop for Tab
+            # after the key row.
+            self.assertEqual(self.focused(s), "typing")
+            self.assertEqual(self.tab_round(s)[:3], ["text-view", "Escape", "log"])
             s.js("document.getElementById('log').focus()")
             self.assertTrue(self.outline_visible(s), "the focus on the text view shows")
             # Its scrolling keys scroll it; every other key plays.
@@ -313,7 +474,7 @@ class Log(unittest.TestCase):
         self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
         path = os.path.join(folder, "LONG.OXL")
         with open(path, "wb") as file:
-            file.write(save_bytes())
+            file.write(save_bytes(score=0))
         with serve() as url, PageSession(url) as s:
             s.upload(path)
             s.wait_until(lambda: "LONG.OXL" in s.files(), "the saved game in storage")
@@ -325,15 +486,14 @@ class Log(unittest.TestCase):
             s.wait_for_line("Enter your verification code!")
             s.line(CODE)
             s.wait_for_line("1 2 3 Q to QUIT")
-            # Each key that is no choice shows the shop's three lines again.
-            s.type("9" * 120)
-            s.wait_until(lambda: s.key_log()[-120:] == [57] * 120, "the keys read")
-            lines = s.wait_for_line("1 2 3 Q to QUIT")
+            # With no score, each purchase is refused in a line of its own (the shop shown again
+            # after it is not read again).
+            refused = "You do not have enough score points."
+            s.type("1" * 320)
+            s.wait_until(lambda: s.key_log() == [49] * 256, "the keys read")
+            lines = s.wait_for_log(lambda lines: len(lines) >= 290 and set(lines) == {refused},
+                                   "a log of refusals alone")
             self.assertLessEqual(len(lines), 300)
-            self.assertGreaterEqual(len(lines), 290)
-            self.assertEqual(lines[-3:], ["│ Phaser POWER │ Shield POWER │ Photon Torp. │",
-                                          "│ 10 per unit │ 1 per unit │ 100 PER UNIT │", "1 2 3 Q to QUIT"])
-            self.assertNotIn("Press any key to continue", lines)
             self.assertLessEqual(s.js("return document.querySelectorAll('#log p').length"), 300)
 
 

@@ -83,6 +83,8 @@ class Campaign(unittest.TestCase):
             self.assertEqual(s.accessibility().log_lines()[-1], BACKGROUND + [code] + ORDERS)
             self.assertEqual(s.js("return document.querySelector('#log').lastChild.children.length"),
                              len(BACKGROUND) + 1 + len(ORDERS))
+            # "GOOD LUCK!!!" asks for no key: the page says, in its status line, that one is wanted.
+            s.wait_for_status("The game waits: press a key to go on.")
 
             s.type("k")
             s.wait_for("[Q]uit game")
@@ -102,6 +104,7 @@ class Campaign(unittest.TestCase):
                                       ".map(a => a.download + '=' + a.textContent)") == ["WEB.OXL=WEB.OXL"],
                          "the saved game's download link")
             self.assertEqual(s.files(), ["WEB.OXL"])
+            s.wait_for_status("Saved as WEB.OXL.")
             saved = s.js("return fetch(document.querySelector('#saves a').href)"
                          ".then(r => r.arrayBuffer()).then(b => Array.from(new Uint8Array(b)))")
             values = ["Anna", "Nova", "0", "0", "0", shields[1], shields[0], weapon, "5", code]

@@ -2,12 +2,43 @@
 320x480 to 3840x2160, upright and sideways, at device pixel ratios 1, 2 and 3, and a phone with
 touch: the whole screen in view, nothing scrolls but the panel, nothing over the screen, the key
 row wrapped inside the panel, and where a whole multiple of device pixels fits, every device
-pixel the exact palette colour of the screen pixel it shows."""
+pixel the exact palette colour of the screen pixel it shows. A phone upright is told once that
+sideways the screen is larger; sideways, its keyboard up, the line being typed stays in view; the
+text view on a phone keeps the shop's columns while its prose reflows."""
 
+import os
+import shutil
+import tempfile
 import unittest
 
 import crisis_page
 from crisis_page import PALETTE, PageSession, serve
+
+SIDEWAYS_TIP = "Turn the phone sideways to see the whole screen larger."
+# A saved game at level 1, whose turn shows the shop, and its code.
+SHOP_SAVE = b"".join(v + b"\r\n" for v in (b"Anna", b"Nova", b"500", b"0", b"1", b"95", b"60", b"20", b"0",
+                                            b"Zq9!x")) + b" " * 140
+# Each line of the log as laid out: its text, the tops of its line boxes, its width, and the left
+# edge of each of its box-drawing bars.
+LOG_LINES = """
+const log = document.getElementById("log");
+return [...log.querySelectorAll("p")].map((line) => {
+  const range = document.createRange();
+  range.selectNodeContents(line);
+  const tops = [...new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)))];
+  const bars = [];
+  const walker = document.createTreeWalker(line, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    for (let at = node.data.indexOf("\u2502"); at >= 0; at = node.data.indexOf("\u2502", at + 1)) {
+      const bar = document.createRange();
+      bar.setStart(node, at);
+      bar.setEnd(node, at + 1);
+      bars.push(bar.getBoundingClientRect().left);
+    }
+  }
+  return {text: line.textContent.trim(), tops, width: range.getBoundingClientRect().width, bars};
+});
+"""
 
 WINDOWS = [(320, 480), (390, 844), (768, 1024), (1024, 768), (1280, 800), (1366, 768), (1920, 1080),
            (3840, 2160)]
@@ -130,6 +161,81 @@ class Layout(unittest.TestCase):
             # The game still has the keys.
             s.type("x")
             s.wait_for_line("Do you wish to load a saved game?")
+
+    def texts_said(self, s):
+        return s.accessibility().texts("status")
+
+    def test_a_phone_upright_is_told_once_that_sideways_is_larger(self):
+        with serve() as url, PageSession(url) as s:
+            s.wait_for_line("Press any key to continue")
+            self.window(s, 390, 844, 3)  # a window as tall, with no touch: no phone to turn
+            self.assertNotIn(SIDEWAYS_TIP, self.texts_said(s))
+            self.window(s, 390, 844, 3, phone=True)
+            s.wait_until(lambda: SIDEWAYS_TIP in self.texts_said(s), "the tip in the tree")
+            self.assertNotIn(SIDEWAYS_TIP, s.log_lines(), "the page's words are not in the game's log")
+            self.window(s, 844, 390, 3, phone=True)
+            self.assertNotIn(SIDEWAYS_TIP, self.texts_said(s))
+            self.window(s, 390, 844, 3, phone=True)
+            self.assertNotIn(SIDEWAYS_TIP, self.texts_said(s), "said once only")
+
+    def test_sideways_with_the_keyboard_up_the_line_typed_stays_in_view(self):
+        with serve() as url, PageSession(url) as s:
+            self.assertIn("interactive-widget=resizes-content", s.js(
+                "return document.querySelector('meta[name=viewport]').content"))
+            s.wait_for_line("Press any key to continue")
+            self.window(s, 844, 390, 3, phone=True)
+            s.type("x")
+            s.wait_for_line("Do you wish to load a saved game?")
+            s.type("n")
+            s.wait_for_line("What is your first name?")
+            # The keyboard takes the lower half: the browser makes the page that much shorter.
+            page = self.window(s, 844, 180, 3, phone=True)
+            self.check(s, 844, 180, 3, page)
+            cursor = s.js("const r = document.getElementById('cursor').getBoundingClientRect();"
+                          "return [r.top, r.bottom];")
+            self.assertTrue(0 <= cursor[0] and cursor[1] <= 180, cursor)
+            s.type("Anna")
+            s.wait_for_line("What is your first name? Anna")
+
+    def test_the_text_view_on_a_phone_keeps_the_shops_columns(self):
+        folder = tempfile.mkdtemp(prefix="crisis-web-layout-")
+        self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+        path = os.path.join(folder, "SHOP.OXL")
+        with open(path, "wb") as file:
+            file.write(SHOP_SAVE)
+        with serve() as url, PageSession(url) as s:
+            s.wait_for_line("Press any key to continue")
+            self.window(s, 390, 844, 3, phone=True)
+            s.driver.find_element("id", "text-view").click()
+            s.upload(path)
+            s.wait_until(lambda: "SHOP.OXL" in s.files(), "the saved game in storage")
+            s.type("x")
+            s.wait_for_line("Do you wish to load a saved game?")
+            s.type("y")
+            s.wait_for_line("What is the file name of the saved game?[No extension]")
+            s.line("SHOP")
+            s.wait_for_line("Enter your verification code!")
+            s.line("Zq9!x")
+            s.wait_for_line("1 2 3 Q to QUIT")
+            lines = s.js(LOG_LINES)
+            frame = [line for line in lines if line["bars"]]
+            self.assertEqual([line["text"][:8] for line in frame], ["│ Phaser", "│  10 pe"])
+            for line in frame + [line for line in lines if line["text"].endswith("Q to QUIT")]:
+                self.assertEqual(len(line["tops"]), 1, "%r is one line" % line["text"])
+            # The frame's bars stand one over the other, as on the screen.
+            self.assertEqual(len(frame[0]["bars"]), 4)
+            for upper, lower in zip(frame[0]["bars"], frame[1]["bars"]):
+                self.assertAlmostEqual(upper, lower, delta=0.5)
+            # Prose reflows to the view's width.
+            room = s.js("return document.getElementById('log').clientWidth")
+            prose = next(line for line in lines if line["text"] == "Your weapon system is available.")
+            self.assertGreater(len(prose["tops"]), 1, "the prose line wraps on a phone")
+            self.assertLessEqual(prose["width"], room)
+            # The frame fits shrunk, or the view scrolls sideways to it.
+            widest = max(line["width"] for line in frame)
+            if widest > room:
+                self.assertGreater(s.js("const log = document.getElementById('log');"
+                                        "return log.scrollWidth - log.clientWidth"), 0)
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 """Recordings on the page: every recording of tests/recordings opened with the file button and
-replayed, the screen it ends with held until a key; a replay at its own pace stopped by a key;
-every game the page plays recorded and offered while it plays, after it ends and after a crash,
-and replayed on the page again; a file that is no recording refused with its line."""
+replayed, the run ending on the screen it ends with, its beginning and its end with the check's
+line said in the page's status line, and of a fast replay's text only its last screen's in the
+log; a replay at its own pace stopped by a key; every game the page plays recorded and offered
+while it plays, after it ends and after a crash, and replayed on the page again; a file that is
+no recording refused with its line."""
 
 import os
 import shutil
@@ -14,6 +16,35 @@ from crisis_page import PageSession, serve
 import recordings  # noqa: E402  (tests/e2e, on the path through crisis_page)
 
 GAME_OVER = "The game is over. Press a key or click to play again."
+# Every text the page's status line takes, in order, from the moment it is installed.
+FOLLOW_STATUS = """
+window.statusSaid = [];
+new MutationObserver(() => window.statusSaid.push(document.getElementById("message").textContent))
+  .observe(document.getElementById("message"), {childList: true, characterData: true, subtree: true});
+"""
+
+
+def normal(line):
+    return " ".join(line.split())
+
+
+def transcript_lines(name):
+    """The lines of a recording's plain transcript as a reader has them: the line editor's
+    erasing done, blanks collapsed, empty lines left out."""
+    with open(recordings.path(name, ".txt"), encoding="utf-8") as file:
+        text = file.read()
+    lines = []
+    for raw in text.split("\n"):
+        line, at = [], 0
+        for character in raw:
+            if character == "\b":
+                at = max(0, at - 1)
+                continue
+            line[at:at + 1] = [character]
+            at += 1
+        if normal("".join(line)):
+            lines.append(normal("".join(line)))
+    return lines
 
 
 def text_of(s, element):
@@ -39,28 +70,39 @@ class Recordings(unittest.TestCase):
         s.upload(path)
 
     def assert_last_screen(self, s, name):
+        """The run ends on the recording's last screen, which stays."""
         expected = recordings.LastScreen(name)
-        s.wait_until(lambda: [row.rstrip() for row in s.rows()] ==
-                     [row.rstrip() for row in expected.rows],
-                     "%s's last screen:\n%s" % (name, "\n".join(r.rstrip() for r in expected.rows)),
-                     timeout=60)
+        s.wait_until(lambda: s.ended() is not None, "the end of the replay of " + name, timeout=60)
+        self.assertEqual([row.rstrip() for row in s.rows()], [row.rstrip() for row in expected.rows])
         screen = s.screen()
         self.assertEqual(screen["colours"], expected.colours)
         self.assertEqual(screen["cursor"], [expected.cursor[1] + 1, expected.cursor[0] + 1])
-        self.assertIsNone(s.ended(), "the last screen is held until a key")
         return expected
 
     def test_every_recording_replays_on_the_page_as_the_game_it_recorded(self):
         with serve() as url, PageSession(url) as s:
+            s.js(FOLLOW_STATUS)
             for name in recordings.names():
                 with self.subTest(name):
+                    s.js("window.statusSaid = []")
+                    before = len(s.log_lines())
                     self.replay(s, recordings.path(name))
                     expected = self.assert_last_screen(s, name)
-                    s.type("x")
-                    s.wait_until(lambda: s.ended() == 0, "the end of the replay")
-                    self.assertEqual(text_of(s, "message"), expected.summary() + ". " + GAME_OVER)
+                    self.assertEqual(s.ended(), 0)
+                    begun = "Replaying %s.crec without delays; a key stops it." % name
+                    ended = "The replay of %s.crec has ended. %s. %s" % (name, expected.summary(), GAME_OVER)
+                    self.assertEqual([said for said in s.js("return window.statusSaid") if said],
+                                     [begun, ended])
+                    tree = s.accessibility()
+                    self.assertEqual(tree.text(tree.find("status")), ended)
                     self.assertEqual(text_of(s, "reason"), "")
                     self.assertEqual(s.files(), [], "a replay writes no saved game")
+                    # The log holds the text of the last screen alone (since it was cleared, what
+                    # fits its rows), not the whole game read at once.
+                    lines = s.log_lines()[before:]
+                    self.assertTrue(0 < len(lines) <= 25, lines)
+                    self.assertEqual(lines, transcript_lines(name)[-len(lines):])
+                    self.assertEqual(lines[-1], normal([row for row in expected.rows if row.strip()][-1]))
 
     def test_a_game_of_the_page_is_recorded_and_replays_on_the_page(self):
         with serve() as url, PageSession(url) as s:
@@ -90,22 +132,26 @@ class Recordings(unittest.TestCase):
             with open(path, "w", encoding="utf-8") as file:
                 file.write(recorded)
             self.replay(s, path)
-            s.wait_for("forgetting.")
-            s.type("x")
             s.wait_until(lambda: s.ended() == 0, "the end of the replay")
+            self.assertIn("forgetting.", s.text())
             self.assertTrue(text_of(s, "message").startswith(
-                "The replay matches the recording: 0 turns, level 0, score 0, wrong code."))
+                "The replay of page.crec has ended. The replay matches the recording: 0 turns, level 0, "
+                "score 0, wrong code."))
 
     def test_a_replay_at_its_own_pace_types_the_briefing_and_a_key_stops_it(self):
         with serve() as url, PageSession(url) as s:
             self.replay(s, recordings.path("destroyed"), fast=False)
+            self.assertEqual(text_of(s, "message"), "Replaying destroyed.crec at its own pace; a key stops it.")
             # Some forty seconds of typing are left: the key comes long before its end.
             s.wait_for("This mission is", timeout=30)
             self.assertIsNone(s.ended())
+            # At its own pace, the log reads each line as it comes.
+            self.assertIn("Enter your verification code.", s.log_lines())
             s.type("x")
             s.wait_until(lambda: s.ended() == 0, "the replay's stop")
             self.assertEqual(text_of(s, "reason"),
                              "The replay stopped before its first turn: a key was pressed.")
+            self.assertEqual(text_of(s, "message"), "The replay of destroyed.crec has ended. " + GAME_OVER)
             self.assertNotIn("GOOD LUCK", s.text())
 
     def test_the_recording_is_offered_after_a_crash(self):

@@ -1,5 +1,6 @@
 """The page in headless Chromium: the title as the terminal shows it, its pixels in the standard
-text palette and Unifont's glyphs, and every key of the keyboard as its DOS bytes."""
+text palette and Unifont's glyphs, every key of the keyboard as its DOS bytes, and a phone
+keyboard's words as they are composed, corrected and committed."""
 
 import gzip
 import os
@@ -148,6 +149,45 @@ class Keyboard(unittest.TestCase):
                 s.driver.find_element("css selector", '#buttons [data-key="%s"]' % button).click()
                 s.wait_until(lambda: s.key_log()[-len(codes):] == codes, "button %s" % button)
             self.assertIsNone(s.ended())
+
+
+# A word as a phone's keyboard composes it (each step the whole word so far), then what it
+# commits, and the bytes the game reads: the part that changed erased, the rest typed.
+COMPOSITIONS = [
+    ("a suggestion taken in place of the word", ["A", "An", "Anm", "Anma", "Anna"], "Anna",
+     [65, 110, 109, 97, 8, 8, 110, 97]),
+    ("corrected as it is committed", ["A", "An", "Anm", "Anma"], "Anna", [65, 110, 109, 97, 8, 8, 110, 97]),
+    ("shortened", ["Annas", "Anna"], "Anna", [65, 110, 110, 97, 115, 8]),
+    ("lengthened", ["An", "Anna"], "Anna", [65, 110, 110, 97]),
+    ("another word altogether", ["Bob"], "Anna", [66, 111, 98, 8, 8, 8, 65, 110, 110, 97]),
+]
+
+
+class PhoneKeyboard(unittest.TestCase):
+    def test_a_word_composed_corrected_and_committed_is_the_word_the_game_gets(self):
+        from selenium.webdriver.common.keys import Keys
+        with serve() as url, PageSession(url) as s:
+            s.wait_for_line("Press any key to continue")
+            s.type("x")
+            s.wait_for_line("Do you wish to load a saved game?")
+            s.type("n")
+            s.wait_for_line("What is your first name?")
+            for name, steps, committed, codes in COMPOSITIONS:
+                read = len(s.key_log())
+                for word in steps:
+                    s.driver.execute_cdp_cmd("Input.imeSetComposition",
+                                             {"text": word, "selectionStart": len(word), "selectionEnd": len(word)})
+                s.driver.execute_cdp_cmd("Input.insertText", {"text": committed})
+                s.wait_until(lambda: len(s.key_log()) >= read + len(codes), name)
+                self.assertEqual(s.key_log()[read:], codes, name)
+                # The line as the game's line editor has it, as a reader reviews it.
+                s.wait_for_line("What is your first name? Anna")
+                for _ in range(4):
+                    s.press(Keys.BACKSPACE)
+                s.wait_for_line("What is your first name?")
+            s.line("Anna")
+            lines = s.wait_for_line("What is the name of your ship?[No {The} in front of the name]")
+            self.assertEqual(lines[-2], "What is your first name? Anna")
 
 
 if __name__ == "__main__":

@@ -190,8 +190,8 @@ class Stream(unittest.TestCase):
                        b"--check", b"--saves-to FOLDER", b"--help", b"--version"):
             self.assertIn(b"\n  " + option + b" ", out)
         self.assertNotIn(b"\r", out)
-        # Windows has no manual pages: the manual is the guide beside crisis.exe in the zip.
-        self.assertEqual(out.split(b"\n")[-2], b"The manual: how-to-play.txt, beside crisis.exe")
+        # Windows has no manual pages: the manual is the README beside crisis.exe in the zip.
+        self.assertEqual(out.split(b"\n")[-2], b"The manual: how-to-play.txt and README.txt, beside crisis.exe")
         status, _, errors = run_plain(self.folder, b"", ("--nonsense",))
         self.assertEqual(status, 2)
         self.assertIn(b"crisis: unknown option '--nonsense'\n", errors)

@@ -29,7 +29,7 @@ TIMEOUT = 120
 BOOT = 60.0  # Wine's first start of a program in a fresh prefix takes a while
 LIGHT_GREY = 7
 # Where crisis.exe's closing words send a player for the manual.
-WINDOWS_MANUAL = "how-to-play.txt, beside crisis.exe"
+WINDOWS_MANUAL = "how-to-play.txt and README.txt, beside crisis.exe"
 
 
 def environment():

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { GAP, SCREEN_HEIGHT, SCREEN_WIDTH, layOut } from "../../../src/platform/browser/page/layout.js";
+import { GAP, SCREEN_HEIGHT, SCREEN_WIDTH, largerSideways, layOut } from "../../../src/platform/browser/page/layout.js";
 
 const REM = 16;
 const near = (a, b, tolerance = 1e-6) => Math.abs(a - b) <= tolerance;
@@ -78,5 +78,22 @@ test("every window from 320x480 to 3840x2160, upright and sideways", () => {
         }
       }
     }
+  }
+});
+
+test("a window held upright that shows the screen larger turned sideways", () => {
+  // [name, width, height, ratio, text view, larger sideways]
+  const cases = [
+    ["a phone held upright: larger and crisp sideways", 390, 844, 3, false, true],
+    ["a phone held upright with the text view", 390, 844, 3, true, true],
+    ["a phone at ratio 2.625", 412, 915, 2.625, false, true],
+    ["a phone at ratio 2", 360, 740, 2, false, true],
+    ["a small phone, which gains a few pixels only", 320, 568, 2, false, false],
+    ["a phone held sideways", 844, 390, 3, false, false],
+    ["a tablet held upright, crisp already", 768, 1024, 2, false, false],
+    ["a square window", 800, 800, 1, false, false],
+  ];
+  for (const [name, width, height, ratio, textView, larger] of cases) {
+    assert.equal(largerSideways(width, height, ratio, REM, textView), larger, name);
   }
 });

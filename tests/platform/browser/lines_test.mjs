@@ -1,10 +1,11 @@
 // The log's lines under Node's own test runner: the plain stream, as the browser device sends
-// it, to whole lines said once, the player's typing kept quiet, and groups at each new screen.
+// it, to whole lines said once, the player's typing kept quiet, groups at each new screen, what
+// the game shows again unchanged left out, and the game's prompts told from its other waits.
 
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { GameText, LogNews } from "../../../src/platform/browser/page/lines.js";
+import { GameText, LogNews, isLaidOut, isPrompt, lastScreenOf } from "../../../src/platform/browser/page/lines.js";
 
 const { TEXT, TYPED, NEW_SCREEN, WAITING_FOR_KEY } = LogNews;
 
@@ -100,8 +101,7 @@ test("the player's typing is kept quiet, and Backspace corrects it", () => {
       [[TEXT, "What is the file name of the saved game?[No extension]\n"], [WAITING_FOR_KEY],
         [TYPED, "W"], [WAITING_FOR_KEY], [TYPED, "E"], [WAITING_FOR_KEY], [TYPED, "B"], [WAITING_FOR_KEY],
         [TEXT, "\nEnter your verification code!\n"], [WAITING_FOR_KEY]],
-      // The wait at the end opens an empty line for the code to be typed into.
-      [["What is the file name of the saved game?[No extension]", "WEB", "Enter your verification code!", ""]],
+      [["What is the file name of the saved game?[No extension]", "WEB", "Enter your verification code!"]],
       ["What is the file name of the saved game?[No extension]", "Enter your verification code!"]],
     ["a typed line erased whole leaves no line",
       [[WAITING_FOR_KEY], [TYPED, "x"], [WAITING_FOR_KEY], [TEXT, "\b \b"], [WAITING_FOR_KEY], [TEXT, "\n"]],
@@ -140,4 +140,115 @@ test("the log keeps the last lines only", () => {
   const view = play(steps, 7);
   assert.deepEqual(view.shown(), [["line 20"], ["line 21", "line 22", "line 23", "line 24", "line 25",
     "prompt "]]);
+});
+
+// The shop as the game writes it (the frame's rules are no text) and its waits.
+const FRAME = ["\u2502 Phaser POWER \u2502 Shield POWER  \u2502 Photon Torp. \u2502\n",
+  "\u2502  10 per unit \u2502   1 per unit  \u2502 100 PER UNIT \u2502\n",
+  "       1               2               3            Q to QUIT \n"].join("");
+const REFUSED = "You do not have enough score points.\n";
+const MENU = "Do you wish to...\n[L]aunch Photons\n[F]ire Phasers\n[R]etreat!\n";
+const round = (yours, his, menu = MENU) => "\nYour sheilds " + yours + "\nHis shields " + his + "\n\n" + menu;
+
+// Each step the game's text before a wait: what is read out, in lines, after each wait.
+function readAfterEachWait(texts) {
+  const view = new Transcript();
+  const text = new GameText(view);
+  const read = [];
+  for (const chunk of texts) {
+    const before = view.readings.length;
+    text.take(chunk, TEXT);
+    text.take("", WAITING_FOR_KEY);
+    read.push(view.readings.slice(before).map((line) => line.trim()));
+  }
+  return { read, view, text };
+}
+
+test("what the game shows again unchanged is not read again", () => {
+  const frame = FRAME.trim().split("\n").map((line) => line.trim());
+  const cases = [
+    ["the shop after a purchase, twice", ["Your score is 500.\n" + FRAME, FRAME, FRAME],
+      [["Your score is 500.", ...frame], [], []]],
+    ["a refusal is read each time, the price list once",
+      ["Your score is 0.\n" + FRAME, REFUSED + FRAME, REFUSED + FRAME, FRAME, REFUSED + FRAME],
+      [["Your score is 0.", ...frame], [REFUSED.trim()], [REFUSED.trim()], [], [REFUSED.trim()]]],
+    ["a menu after a key that chose nothing",
+      ["Captian, Kor is hailing us!!!\nDo you wish to\n[O]pen\n[A]ttack\n", "Do you wish to\n[O]pen\n[A]ttack\n"],
+      [["Captian, Kor is hailing us!!!", "Do you wish to", "[O]pen", "[A]ttack"], []]],
+    ["the next round: what changed is read, the same menu is not",
+      [round(42, 23), "You destroy 6 deflector shields.\nHe destroys 9 deflector shields.\n" + round(33, 17)],
+      [["Your sheilds 42", "His shields 23", ...MENU.trim().split("\n")],
+        ["You destroy 6 deflector shields.", "He destroys 9 deflector shields.", "Your sheilds 33", "His shields 17"]]],
+    ["a menu with a choice gone is read whole",
+      [round(42, 23), "You destroy 6 deflector shields.\n" + round(33, 17),
+        "You destroy 50 deflector shields.\n" + round(33, 1, "Do you wish to...\n[F]ire Phasers\n[R]etreat!\n")],
+      [["Your sheilds 42", "His shields 23", ...MENU.trim().split("\n")],
+        ["You destroy 6 deflector shields.", "Your sheilds 33", "His shields 17"],
+        ["You destroy 50 deflector shields.", "Your sheilds 33", "His shields 1", "Do you wish to...", "[F]ire Phasers",
+          "[R]etreat!"]]],
+    ["a line of the text before that comes back among new lines is read",
+      ["Your sheilds 42\n[R]etreat!\n", "Your sheilds 42\nHis shields 9\n[R]etreat!\n"],
+      [["Your sheilds 42", "[R]etreat!"], ["Your sheilds 42", "His shields 9"]]],
+  ];
+  for (const [name, texts, expected] of cases) {
+    assert.deepEqual(readAfterEachWait(texts).read, expected, name);
+  }
+});
+
+test("lines not read again are left out of the log, in order", () => {
+  const { view } = readAfterEachWait(["Your score is 0.\n" + FRAME, REFUSED + FRAME, FRAME]);
+  assert.deepEqual(view.shown().flat().map((line) => line.trim()),
+    ["Your score is 0.", ...FRAME.trim().split("\n").map((line) => line.trim()), REFUSED.trim()]);
+});
+
+test("the last line read is the prompt the game waits at, or what it said last", () => {
+  const { text } = readAfterEachWait(["Your score is 500.\n" + FRAME, FRAME]);
+  assert.equal(text.lastRead.trim(), "1               2               3            Q to QUIT");
+  const cases = [
+    ["a prompt and the player's typing", [[TEXT, "What is your first name? "], [WAITING_FOR_KEY], [TYPED, "A"],
+      [WAITING_FOR_KEY]], "What is your first name? "],
+    ["a name typed on a line of its own", [[TEXT, "What file do you want to save the game to?[No extension]\n"],
+      [WAITING_FOR_KEY], [TYPED, "W"], [WAITING_FOR_KEY]], "What file do you want to save the game to?[No extension]"],
+    ["an unfinished line", [[TEXT, "  GOOD LUCK!!!"], [WAITING_FOR_KEY]], "  GOOD LUCK!!!"],
+  ];
+  for (const [name, steps, last] of cases) {
+    const gameText = new GameText(new Transcript());
+    for (const [news, chunk = ""] of steps) gameText.take(chunk, news);
+    assert.equal(gameText.lastRead, last, name);
+  }
+});
+
+test("the game's prompts, and its waits that ask for nothing", () => {
+  const prompts = ["Press any key to continue", "Do you wish to load a saved game? ", "What is your first name? ",
+    "What is the name of your ship?[No {The} in front of the name] ",
+    "Your verification code is TZ#l|  Press any key to continue...", "Enter your verification code.",
+    "Enter your verification code!", "What is the file name of the saved game?[No extension]",
+    "What file do you want to save the game to?[No extension]", "[Q]uit game", "[R]etreat!",
+    "       1               2               3            Q to QUIT ", "Press any key to continue."];
+  const waits = ["                                  GOOD LUCK!!!", "You destroy 55 deflector shields.",
+    "Your dead bub", "You are now on level 2", "forgetting.", "He destroys 9 deflector shields.", ""];
+  for (const line of prompts) assert.equal(isPrompt(line), true, line);
+  for (const line of waits) assert.equal(isPrompt(line), false, line);
+});
+
+test("frames and columns are told from prose", () => {
+  const laidOut = ["\u2502 Phaser POWER \u2502 Shield POWER  \u2502 Photon Torp. \u2502",
+    "       1               2               3            Q to QUIT ", "Nova's Stats...    Level 0"];
+  const prose = ["     Hi Anna, you have just beamed up from Rakash 4. After saving",
+    "                                  GOOD LUCK!!!", "Your verification code is TZ#l|  Press any key to continue...",
+    "You destroy 6 deflector shields."];
+  for (const line of laidOut) assert.equal(isLaidOut(line), true, line);
+  for (const line of prose) assert.equal(isLaidOut(line), false, line);
+});
+
+test("the last screen of a text: the lines that fill its last rows", () => {
+  const numbered = (n) => Array.from({ length: n }, (_, i) => "line " + (i + 1)).join("\n");
+  const cases = [
+    ["a text shorter than a screen is whole", numbered(3), 25, numbered(3)],
+    ["the last rows of a longer one", numbered(30) + "\nPress any key", 25,
+      numbered(30).split("\n").slice(6).join("\n") + "\nPress any key"],
+    ["a long line takes the rows it wraps to", "a\nb\n" + "x".repeat(81) + "\nc", 3, "x".repeat(81) + "\nc"],
+    ["a line longer than the screen is left out", "y".repeat(200), 2, ""],
+  ];
+  for (const [name, text, rows, expected] of cases) assert.equal(lastScreenOf(text, rows), expected, name);
 });

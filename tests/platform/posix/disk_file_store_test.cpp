@@ -20,7 +20,8 @@
 #include <fstream>
 #include <string>
 
-#include "savegame/save_test_support.hpp"
+#include "platform/posix/disk_files.hpp"
+#include "savegame/save_format.hpp"
 
 namespace {
 

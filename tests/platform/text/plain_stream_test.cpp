@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "campaign/title.hpp"
-#include "support/native_file_store.hpp"
+#include "support/memory_file_store.hpp"
 #include "support/scripted_random.hpp"
 #include "support/test_console.hpp"
 #include "upkeep/shop.hpp"
@@ -49,7 +49,7 @@ struct PlainFixture {
   TranscriptDevice Device;
   ::Console Console{Device};
   ScriptedRandom Random;
-  NativeFileStore Files;
+  MemoryFileStore Files;
   ::Game Game{Console, Random, Files};
 };
 

@@ -169,15 +169,16 @@ TEST_F(WindowsFileStoreTest, AHugeReadEndsAtTheHookAndClosesTheFile) {
   DWORD handlesBefore = 0;
   ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesBefore));
   int calls = 0;
-  EXPECT_THROW(ReadSavedFile(store, "huge.OXL",
-                             [&calls] {
-                               if (++calls == 3) throw RunEndedHere{};
-                             }),
+  EXPECT_THROW(ReadSaveFromStore(store, "huge.OXL",
+                                 [&calls] {
+                                   if (++calls == 3) throw RunEndedHere{};
+                                 }),
                RunEndedHere);
   DWORD handlesAfter = 0;
   ASSERT_TRUE(GetProcessHandleCount(GetCurrentProcess(), &handlesAfter));
   EXPECT_EQ(handlesAfter, handlesBefore);
-  EXPECT_EQ(ReadSavedFile(store, "huge.OXL", [] {}).Outcome.What, ReadOutcome::Result::TooLarge);
+  EXPECT_EQ(ReadSaveFromStore(store, "huge.OXL", [] {}).Outcome.What,
+            ReadOutcome::Result::TooLarge);
 }
 
 TEST(WindowsReason, GivesTheSystemsEnglishWordsWithoutTheFullStop) {

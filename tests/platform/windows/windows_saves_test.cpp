@@ -8,36 +8,26 @@
 #include <string>
 #include <vector>
 
-#include "savegame/save_format.hpp"
-#include "savegame/save_game.hpp"
+#include "platform/windows/windows_file_store.hpp"
+#include "savegame/save_test_support.hpp"
 #include "support/in_temporary_folder.hpp"
 #include "support/test_game.hpp"
 
 namespace {
 
-const SavedCampaign kAnna{"Anna", "Nova", 120, -15, 1, 95, 95, 21, 9, "Q7#kz"};
-
 struct WindowsSavesTest : InTemporaryFolder {
-  static void Save(TestGame& game, const SavedCampaign& campaign, std::string_view typed) {
-    RestoreCampaign(game.State(), campaign);
-    game.Keys(std::string(typed) + "\r");
-    SaveGame(game.Game);
-  }
-  static void Load(TestGame& game, std::string_view typed, std::string_view code) {
-    game.Keys(std::string(typed) + "\r" + std::string(code) + "\r");
-    LoadGame(game.Game);
-  }
+  WindowsFileStore Files;  // the current folder's
 };
 
 TEST_F(WindowsSavesTest, ACampaignSavedComesBackWithItsCode) {
   // A name typed with code page 437's e-acute (130), as the console's keys give it.
   for (const std::string typed : {"Anna", "caf\x82"}) {
     SCOPED_TRACE(typed);
-    TestGame saver;
-    Save(saver, kAnna, typed);
+    TestGame saver(Files);
+    SaveAs(saver, kAnna, typed);
     EXPECT_EQ(RowTrimmed(saver.View(), 2), "") << "a save that worked says nothing";
-    TestGame game;
-    Load(game, typed, kAnna.Code);
+    TestGame game(Files);
+    LoadAs(game, typed, kAnna.Code);
     EXPECT_EQ(CampaignOf(game.State()), kAnna);
     EXPECT_FALSE(game.State().LoadFailed);
     EXPECT_FALSE(game.State().CodeRejected);
@@ -61,15 +51,15 @@ TEST_F(WindowsSavesTest, ANameWindowsRefusesSaysWhyInLightRedAndSavesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Typed);
-    TestGame game;
-    Save(game, kAnna, c.Typed);
+    TestGame game(Files);
+    SaveAs(game, kAnna, c.Typed);
     const std::string message = "The game could not be saved: " + c.Reason;
     EXPECT_EQ(RowTrimmed(game.View(), 2), message);
     EXPECT_EQ(RowColours(game.View(), 2, 0, static_cast<int>(message.size())),
               std::vector<int>(message.size(), 12));
 
-    TestGame loader;
-    Load(loader, c.Typed, "C");
+    TestGame loader(Files);
+    LoadAs(loader, c.Typed, "C");
     EXPECT_EQ(RowTrimmed(loader.View(), 2), "Could not open " + c.Typed + ".OXL: " + c.Reason);
     EXPECT_TRUE(loader.State().LoadFailed);
     EXPECT_EQ(loader.Device.KeysLeft(), 2U) << "no code is asked";

@@ -1,7 +1,9 @@
 // The keyboard as a PC gives it: a browser's key event to the DOS byte the game reads, or an
 // extended key (EXTENDED + its scan code). Pure: no page in it, so its tables are tested alone.
 
-export const EXTENDED = 256;
+import { EXTENDED_KEY } from "./contract.js";
+
+export const EXTENDED = EXTENDED_KEY;
 
 // Scan codes of the function and editing keys: plain, Shift, Ctrl, Alt.
 const EXTENDED_KEYS = {

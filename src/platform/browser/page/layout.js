@@ -79,3 +79,12 @@ export function layOut(width, height, ratio, rem, textView) {
     panel: { left: 0, top: panelTop, width, height: height - panelTop },
   };
 }
+
+// Whether a window held upright would show the screen larger turned sideways, where upright
+// its pixels are not even whole (a phone, which fits the 80 columns to its narrow side).
+export function largerSideways(width, height, ratio, rem, textView) {
+  if (height <= width) return false;
+  const upright = layOut(width, height, ratio, rem, textView).screen;
+  const sideways = layOut(height, width, ratio, rem, textView).screen;
+  return upright.whole === 0 && sideways.width >= 1.05 * upright.width;
+}

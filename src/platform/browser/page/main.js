@@ -12,6 +12,7 @@ import { openLog, showTextView } from "./log.js";
 import { openOffline } from "./offline.js";
 import { fitForTextView, openScreen, screenText } from "./screen.js";
 import { startAudio } from "./sound.js";
+import { openStatus } from "./status.js";
 import { readKeys } from "./waiting.js";
 
 const MODIFIERS = ["Shift", "Control", "Alt", "Meta"];
@@ -79,16 +80,19 @@ function onBeforeInput(event) {
   event.preventDefault();
 }
 
-// An input method's text counts as typed as it grows (a phone's keyboard composes whole
-// words, and a menu wants its one letter now); letters it takes back are Backspaces.
+// An input method's text counts as typed as it changes (a phone's keyboard composes whole
+// words, and a menu wants its one letter now): where it changes (grows, shrinks, a suggestion
+// or a correction taken in its place), what follows the part it kept is erased with Backspaces
+// and the rest typed.
 let composed = "";
 
 function followComposition(text) {
-  if (text.startsWith(composed)) {
-    typeText(text.slice(composed.length));
-  } else if (composed.startsWith(text)) {
-    for (let n = [...composed].length - [...text].length; n > 0; --n) press(8);
-  }
+  const before = [...composed];
+  const after = [...text];
+  let kept = 0;
+  while (kept < before.length && kept < after.length && before[kept] === after[kept]) ++kept;
+  for (let n = before.length - kept; n > 0; --n) press(8);
+  typeText(after.slice(kept).join(""));
   composed = text;
 }
 
@@ -107,17 +111,41 @@ function onPaste(event) {
 // assistive technology's default action), and the game area keeps, or gets back, the focus.
 function pressButton(event) {
   const key = event.currentTarget.dataset.key;
+  // The button pressed is where Tab comes back to along the row.
+  document.querySelectorAll("#buttons button").forEach((button) => {
+    button.tabIndex = button === event.currentTarget ? 0 : -1;
+  });
   startAudio();
   press(key.startsWith("x") ? EXTENDED + Number(key.slice(1)) : Number(key));
   input.focus();
 }
 
+// The text view on or off; the keys go back to the game, so typing goes on.
 function toggleTextView(event) {
   const on = event.currentTarget.getAttribute("aria-pressed") !== "true";
   event.currentTarget.setAttribute("aria-pressed", String(on));
   log.classList.toggle("shown", on);
   fitForTextView(on);
   showTextView(on);
+  input.focus();
+}
+
+// The key row is one stop for Tab, as a toolbar: the arrow keys, Home and End move along it.
+const ALONG_THE_ROW = { ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1 };
+
+function moveAlongKeyRow(event) {
+  const buttons = [...event.currentTarget.querySelectorAll("button")];
+  const at = buttons.indexOf(document.activeElement);
+  if (at < 0 || event.altKey || event.ctrlKey || event.metaKey) return;
+  let next;
+  if (event.key === "Home") next = 0;
+  else if (event.key === "End") next = buttons.length - 1;
+  else if (ALONG_THE_ROW[event.key]) next = (at + ALONG_THE_ROW[event.key] + buttons.length) % buttons.length;
+  else return;
+  event.preventDefault();
+  buttons[at].tabIndex = -1;
+  buttons[next].tabIndex = 0;
+  buttons[next].focus();
 }
 
 // Saved games go into storage; a recording is replayed (the last, if several are opened).
@@ -130,7 +158,7 @@ async function openAndFocus(files) {
 
 function start() {
   openScreen(document.getElementById("screen"), document.getElementById("cursor"),
-    document.getElementById("console"), document.getElementById("panel"));
+    document.getElementById("console"), document.getElementById("panel"), document.getElementById("tip"));
   openSaves(document.getElementById("saves"), document.getElementById("storage"));
   openRecordings(document.getElementById("recording"));
   input = document.getElementById("typing");
@@ -150,8 +178,11 @@ function start() {
     }
     input.focus();
   });
-  document.querySelectorAll("#buttons button").forEach((button) =>
-    button.addEventListener("click", pressButton));
+  document.querySelectorAll("#buttons button").forEach((button, at) => {
+    button.tabIndex = at === 0 ? 0 : -1;
+    button.addEventListener("click", pressButton);
+  });
+  document.getElementById("buttons").addEventListener("keydown", moveAlongKeyRow);
   // A pointer's press on a button or a link of the page leaves the focus in the game area (and a
   // phone's keyboard up), so typing goes on; the click that follows still acts.
   document.getElementById("panel").addEventListener("pointerdown", (event) => {
@@ -178,7 +209,8 @@ function start() {
   });
 
   input.focus();
-  openRuns(document.getElementById("message"), document.getElementById("reason"));
+  openStatus(document.getElementById("message"), document.getElementById("code"));
+  openRuns(document.getElementById("reason"));
   openOffline(document.getElementById("news"), document.getElementById("keep"));
 }
 

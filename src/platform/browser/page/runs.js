@@ -2,23 +2,26 @@
 // Emscripten build), which calls the page through Module.page. A run that ends leaves its last
 // screen with a line under it; the next key or click starts a new one.
 
-import { restartLog, takeLog } from "./log.js";
+import { LogNews } from "./contract.js";
+import { endLog, holdLog, restartLog, takeLog, waitUnasked } from "./log.js";
 import { newRecording, record, replaySource } from "./recordings.js";
 import { show, stopBlink } from "./screen.js";
 import { startAudio, tone } from "./sound.js";
-import { readSave, writeSave } from "./saves.js";
+import { SAVED, readSave, savedGames, writeSave } from "./saves.js";
 import { embeddedGame } from "./offline.js";
-import { deliver, newKeys, nextKey, takeWaitingKey, waitUntil } from "./waiting.js";
+import { keyTaken, say, sayWaiting } from "./status.js";
+import { deliver, keysWaiting, newKeys, nextKey, takeWaitingKey, waitUntil } from "./waiting.js";
 
 const GAME_OVER = "The game is over. Press a key or click to play again.";
 
-let run = null;   // the current run: {ended, said: what its replay or recording told}
+// The current run: {ended, replay: the name of the recording it replays or null, said: what its
+// replay or recording told}.
+let run = null;
 let wasm = null;  // the compiled module, instantiated afresh for every run
-let message, reasonLine;
+let reasonLine;
 
-// Takes the page's lines for the end of a run, compiles the game and starts the first run.
-export function openRuns(messageElement, reasonElement) {
-  message = messageElement;
+// Takes the page's line for why a run ended, compiles the game and starts the first run.
+export function openRuns(reasonElement) {
   reasonLine = reasonElement;
   const inside = embeddedGame();  // the game in one file carries its WebAssembly
   wasm = inside ? inside.then((bytes) => WebAssembly.compile(bytes)) : compileGame();
@@ -38,6 +41,7 @@ export function press(key) {
     return;
   }
   startAudio();
+  keyTaken();
   deliver(key);
 }
 
@@ -46,8 +50,28 @@ function end(status, reason) {
   run.ended = status;
   tone(0);
   stopBlink();
+  endLog();
   reasonLine.textContent = reason ? "The game stopped: " + reason : run.said.problems.join(" ");
-  message.textContent = run.said.summary ? run.said.summary + ". " + GAME_OVER : GAME_OVER;
+  const summary = run.said.summary ? run.said.summary + ". " : "";
+  say((run.replay !== null ? "The replay of " + run.replay + " has ended. " : "") + summary + GAME_OVER);
+}
+
+// The log has what the game wrote; where the game waits for a key with nothing it said asking
+// for one, and no key is typed already, the page says that it waits.
+function logged(bytes, news) {
+  takeLog(bytes, news);
+  if (news !== LogNews.WAITING_FOR_KEY) return;
+  const unasked = waitUnasked();
+  if (unasked !== null && !keysWaiting()) sayWaiting(unasked === "again");
+}
+
+// A save the game of a run asked for, confirmed once the storage lists it.
+async function saved(name, bytes, owner) {
+  const answer = await writeSave(name, bytes);
+  if (answer === SAVED && run === owner && savedGames().some((game) => game.name === name)) {
+    say("Saved as " + name + ".");
+  }
+  return answer;
 }
 
 // Ends the run for a reason of the page's (the module failed, a script error). A plain Error
@@ -59,22 +83,27 @@ export function fail(reason) {
 
 // A new game, or, given a recording the player opened ({name, bytes}), its replay.
 export function startRun(replay = null, fast = false) {
-  run = { ended: null, said: { summary: "", problems: [] } };
+  run = { ended: null, replay: replay ? replay.name : null, said: { summary: "", problems: [] } };
   const owner = run;
   newKeys();
   restartLog();
-  message.textContent = "";
   reasonLine.textContent = "";
-  if (!replay) newRecording("crisis-" + new Date().toISOString().replace(/[:.]/g, "-") + ".crec");
+  if (replay) {
+    say("Replaying " + replay.name + (fast ? " without delays" : " at its own pace") + "; a key stops it.");
+    if (fast) holdLog();
+  } else {
+    say("");
+    newRecording("crisis-" + new Date().toISOString().replace(/[:.]/g, "-") + ".crec");
+  }
   const said = run.said;
   const page = {
     show: (cells, row, column) => { if (run === owner) show(cells, row, column); },
-    log: (bytes, news) => { if (run === owner) takeLog(bytes, news); },
+    log: (bytes, news) => { if (run === owner) logged(bytes, news); },
     nextKey: () => (run === owner ? nextKey() : new Promise(() => {})),
     waitUntil,
     tone: (hertz) => { if (run === owner) tone(hertz); },
     end: (status) => { if (run === owner) end(status); },
-    writeSave,
+    writeSave: (name, bytes) => saved(name, bytes, owner),
     readSave,
     record: (bytes) => { if (run === owner) record(bytes); },
     replay: replay ? replaySource(replay.bytes, fast) : null,

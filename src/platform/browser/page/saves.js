@@ -5,6 +5,7 @@
 // database "/saves", its store "FILE_DATA", each keyed by its file's path, {timestamp, mode,
 // contents}. Files opened from the computer go in as NAME.OXL, never over a stored save.
 
+import { SaveAnswer } from "./contract.js";
 import { keepSavedGames } from "./offline.js";
 
 const DATABASE = "/saves";
@@ -18,10 +19,7 @@ const FILE_TYPE = 0o170000;
 const LARGEST_READ = 64 * 1024 * 1024 + 1;
 
 // The page's answers to the game, which turns them into the system's words.
-export const SAVED = 0;
-export const NO_SUCH_FILE = 1;
-export const NO_SPACE = 2;
-export const STORAGE_FAILED = 3;
+export const { SAVED, NO_SUCH_FILE, NO_SPACE, STORAGE_FAILED } = SaveAnswer;
 
 // Whether the page can keep a file of this name: its folder holds files, no folders.
 export function keepsName(name) {

@@ -3,7 +3,7 @@
 // below it (layout.js).
 
 import { glyphBits, unicodeOf } from "./codepage.js";
-import { layOut } from "./layout.js";
+import { largerSideways, layOut } from "./layout.js";
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -16,21 +16,24 @@ const PALETTE = [
   0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
 ];
 const BLANK_GLYPHS = new Set([0, 32, 255]);
+const SIDEWAYS_TIP = "Turn the phone sideways to see the whole screen larger.";
 
 // The cells as drawn (glyph and colour, row by row) and the cursor.
 const drawn = new Uint8Array(COLUMNS * ROWS * 2);
 let cursor = [0, 0];
-let canvas, context, image, pixels, caret, box, panel;
+let canvas, context, image, pixels, caret, box, panel, tipLine;
 let textView = false;
 let ratioQuery = null;
+let tipSaid = false;
 
-// Takes the page's canvas and cursor element, blank, the box that holds them (the game area)
-// and the panel of the page's other parts.
-export function openScreen(canvasElement, caretElement, boxElement, panelElement) {
+// Takes the page's canvas and cursor element, blank, the box that holds them (the game area),
+// the panel of the page's other parts and a line for the page's tip about the phone's turn.
+export function openScreen(canvasElement, caretElement, boxElement, panelElement, tipElement) {
   canvas = canvasElement;
   caret = caretElement;
   box = boxElement;
   panel = panelElement;
+  tipLine = tipElement;
   context = canvas.getContext("2d", { alpha: false });
   image = context.createImageData(WIDTH, HEIGHT);
   pixels = new Uint32Array(image.data.buffer);
@@ -38,6 +41,11 @@ export function openScreen(canvasElement, caretElement, boxElement, panelElement
   context.putImageData(image, 0, 0);
   fitToWindow();
   window.addEventListener("resize", fitToWindow);
+  // A phone's keyboard, where the browser keeps the page its size under it (interactive-widget
+  // is not followed everywhere), makes the visual viewport smaller.
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", fitToWindow);
+  // A touch screen taken up (a laptop folded into a tablet) may be turned.
+  window.matchMedia("(pointer: coarse)").addEventListener("change", fitToWindow);
 }
 
 // What the screen shows, for scripts and tests: rows of text, colours, the cursor (1-based).
@@ -119,12 +127,33 @@ export function fitForTextView(on) {
   fitToWindow();
 }
 
+// The height of the window the player sees: less what a phone's keyboard covers, where the
+// browser tells it only by the visual viewport (and not while the player zooms in).
+function visibleHeight() {
+  const visual = window.visualViewport;
+  if (!visual || Math.abs(visual.scale - 1) > 0.01) return window.innerHeight;
+  return Math.min(window.innerHeight, Math.floor(visual.height));
+}
+
+// Once, on a touch screen held upright that would show the screen larger turned: says so.
+function tellOfTurning(width, height, ratio, rem) {
+  if (!largerSideways(width, height, ratio, rem, textView)) {
+    tipLine.textContent = "";
+  } else if (!tipSaid && window.matchMedia("(pointer: coarse)").matches) {
+    tipSaid = true;
+    tipLine.textContent = SIDEWAYS_TIP;
+  }
+}
+
 // Places the screen and the panel for the window as it is now; again at every resize, a
-// rotation and a change of the device pixel ratio (a zoom, a move to another monitor).
+// rotation, a phone's keyboard shown or hidden, and a change of the device pixel ratio (a zoom,
+// a move to another monitor).
 function fitToWindow() {
   const ratio = window.devicePixelRatio || 1;
   const rem = parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-  const page = layOut(window.innerWidth, window.innerHeight, ratio, rem, textView);
+  const height = visibleHeight();
+  const page = layOut(window.innerWidth, height, ratio, rem, textView);
+  tellOfTurning(window.innerWidth, height, ratio, rem);
   for (const [element, place] of [[box, page.screen], [panel, page.panel]]) {
     element.style.left = place.left + "px";
     element.style.top = place.top + "px";

@@ -24,6 +24,11 @@ export function deliver(key) {
   }
 }
 
+// Whether a key is typed and not yet read.
+export function keysWaiting() {
+  return keys.queue.length > 0;
+}
+
 // Takes a key typed and not yet read, for a replay that stops at the player's key.
 export function takeWaitingKey() {
   if (keys.queue.length === 0) return false;
