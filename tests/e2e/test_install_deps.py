@@ -26,6 +26,11 @@ def packages(*groups):
 # The Windows build's: the cross-compiler, GoogleTest's sources, Wine, and what its tests drive.
 WINDOWS = ["g++-mingw-w64-x86-64-posix", "googletest", "wine", "wine64", "tmux", "python3"]
 
+# What tools/dist and the release's checks need: the Debian roots, the package's tools, the web
+# page's and the Windows build's compilers, lintian, diffoscope and faketime.
+RELEASE = ["mmdebstrap", "dpkg-dev", "python3", "emscripten", "esbuild", "node-acorn", "unifont",
+           "g++-mingw-w64-x86-64-posix", "lintian", "diffoscope-minimal", "faketime"]
+
 # What the script itself runs, taken from this system; with apt, it also unpacks a package.
 BASICS = ("bash", "env", "grep", "head", "id", "sed", "sort")
 UNPACKING = ("cat", "dpkg-deb", "mkdir", "mktemp", "mv", "rm", "tar")
@@ -75,6 +80,8 @@ class Groups(unittest.TestCase):
                           "python3-selenium", "npm"])
         windows = packages("--windows")
         self.assertEqual(windows[len(build):], WINDOWS)
+        release = packages("--release")
+        self.assertEqual(release[len(build):], RELEASE)
 
     def test_a_package_two_groups_need_is_listed_once(self):
         both = packages("--test", "--windows")
@@ -87,7 +94,9 @@ class Groups(unittest.TestCase):
                              (os.path.join("docs", "building.md"),
                               [build, test[len(build):], ci[len(test):],
                                packages("--web")[len(build):],
-                               packages("--windows")[len(build):]])):
+                               packages("--windows")[len(build):],
+                               packages("--release")[len(build):]]),
+                             (os.path.join("docs", "releases.md"), [packages("--release")[len(build):]])):
             with open(os.path.join(ROOT, page), encoding="utf-8") as file:
                 quoted = {" ".join(text.split()) for text in re.findall(r"`([^`]+)`", file.read())}
             for group in groups:

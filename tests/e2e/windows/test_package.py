@@ -1,6 +1,6 @@
-"""The Windows package: a zip of crisis.exe, the README and the notices of what crisis.exe
-holds from others; crisis.exe one static program (no DLL beside it, only Windows' own) of at
-most 2 MB, which runs from the unpacked zip."""
+"""The Windows download: a zip of crisis.exe, its README for Windows, How to play as plain
+text and the notices of what crisis.exe holds from others; crisis.exe one static program (no
+DLL beside it, only Windows' own) of at most 2 MB, which runs from the unpacked zip."""
 
 import os
 import shutil
@@ -28,13 +28,12 @@ class Package(unittest.TestCase):
         self.addCleanup(wine.end_server, wine.environment())
 
     def test_the_zip_holds_the_program_the_readme_and_the_notices(self):
-        subprocess.run(["cpack", "-G", "ZIP", "-B", self.folder, "--config",
-                        os.path.join(BUILD, "CPackConfig.cmake")], check=True, capture_output=True)
-        zips = [name for name in os.listdir(self.folder) if name.endswith(".zip")]
-        self.assertEqual(len(zips), 1, os.listdir(self.folder))
-        with zipfile.ZipFile(os.path.join(self.folder, zips[0])) as archive:
+        subprocess.run(["cmake", "--build", BUILD, "--target", "zip"], check=True, capture_output=True)
+        zips = [name for name in os.listdir(BUILD) if name.endswith("-windows-x86_64.zip")]
+        self.assertEqual(len(zips), 1, os.listdir(BUILD))
+        with zipfile.ZipFile(os.path.join(BUILD, zips[0])) as archive:
             names = sorted(name.split("/", 1)[1] for name in archive.namelist() if not name.endswith("/"))
-            self.assertEqual(names, ["NOTICES.txt", "README.md", "crisis.exe"])
+            self.assertEqual(names, ["NOTICES.txt", "README.txt", "crisis.exe", "how-to-play.txt"])
             archive.extractall(self.folder)
         top = os.path.join(self.folder, zips[0][:-len(".zip")])
         exe = os.path.join(top, "crisis.exe")
@@ -51,8 +50,10 @@ class Package(unittest.TestCase):
             notices = file.read()
         for held in ("winpthreads", "GCC Runtime Library Exception", "mingw-w64"):
             self.assertIn(held, notices)
-        with open(os.path.join(top, "README.md")) as file:
-            self.assertIn("Windows", file.read())
+        with open(os.path.join(top, "README.txt"), newline="") as file:
+            readme = file.read()
+        self.assertIn("Where the saved games go", readme)
+        self.assertNotIn("\n", readme.replace("\r\n", ""), "Windows' own line ends")
 
         version = subprocess.run(["wine", exe, "--version"], capture_output=True, timeout=120,
                                  env=wine.environment(), stdin=subprocess.DEVNULL)
