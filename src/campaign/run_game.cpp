@@ -57,6 +57,7 @@ void PlayTurn(Game& game) {
 }  // namespace
 
 void RunGame(Game& game, std::uint64_t seed) {
+  if (game.Observer != nullptr) game.Observer->GameBegins(game.State);
   game.State.CodeRejected = false;
   game.State.QuitRequested = false;
   game.Random.Seed(seed);

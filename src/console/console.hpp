@@ -7,8 +7,10 @@
 // the test console.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/colours.hpp"
 #include "console/cp437.hpp"
@@ -29,9 +31,21 @@ struct OutputEvent {
   std::uint8_t Glyph = 0;  // for Kind::Glyph
 };
 
+// How a device ends a run of its own accord, rather than at the game's end.
+enum class DeviceEnd : std::uint8_t {
+  KeysRanOut,  // a file or a pipe of keys had no key left where the game waited for one
+  OutputGone,  // nobody reads the output any more
+  HangUp,      // the terminal or the console went
+  Signal,      // a signal or a control event that ends a program came
+};
+
 // What a device fills in. Show runs before every wait, so output is seen before it.
 class ConsoleDevice {
  public:
+  // Told, in ordinary code, just before the device ends the run of its own accord, with how
+  // and the exit status the shell will see: a recording writes its end then.
+  using EndingListener = std::function<void(DeviceEnd how, int status)>;
+
   virtual ~ConsoleDevice() = default;
   // Waits for the next key; the screen is already shown.
   virtual KeyEvent WaitForKey() = 0;
@@ -61,6 +75,17 @@ class ConsoleDevice {
   // the device decoded the typing from, so the folder's listing shows what was typed and the
   // same name typed again finds the file. UTF-8 unless the device says otherwise.
   virtual std::string FileSystemName(std::string_view typed) const { return Utf8FromCp437(typed); }
+  // Who is told when the device ends the run of its own accord; one at a time.
+  virtual void WhenEnding(EndingListener listener) { ending_ = std::move(listener); }
+
+ protected:
+  // A device calls this just before it ends the run of its own accord.
+  void TellEnding(DeviceEnd how, int status) {
+    if (ending_) ending_(how, status);
+  }
+
+ private:
+  EndingListener ending_;
 };
 
 class Console {

@@ -13,6 +13,8 @@
 class GameObserver {
  public:
   virtual ~GameObserver() = default;
+  // Once, as the run begins: the state it keeps for the whole run.
+  virtual void GameBegins(const GameState& /*state*/) {}
   // At the start of every turn, before anything of it is shown.
   virtual void TurnBegins(const GameState& state) = 0;
   // Once the game has ended, before the run ends.

@@ -9,13 +9,16 @@ namespace {
 std::string closingSummary;
 std::string closingProblems;
 
-void SayClosingWords() {
+}  // namespace
+
+void NativePlatform::SayClosingWords() {
   std::fputs(closingSummary.c_str(), stdout);
   std::fflush(stdout);
   std::fputs(closingProblems.c_str(), stderr);
+  std::fflush(stderr);
+  closingSummary.clear();
+  closingProblems.clear();
 }
-
-}  // namespace
 
 NativePlatform::NativePlatform(std::string guide) : guide_(std::move(guide)) {
   std::atexit(SayClosingWords);
@@ -27,6 +30,10 @@ std::string NativePlatform::ProgramName() const {
 
 void NativePlatform::RefuseReplay(const std::string& path, const std::string& problem) {
   std::fprintf(stderr, "crisis: %s cannot be replayed: %s\n", path.c_str(), problem.c_str());
+}
+
+void NativePlatform::RefuseRecording(const std::string& path, const std::string& problem) {
+  std::fprintf(stderr, "crisis: %s cannot take the recording: %s\n", path.c_str(), problem.c_str());
 }
 
 void NativePlatform::Tell(const ClosingWord& word, bool checked) {

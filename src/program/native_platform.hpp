@@ -19,7 +19,12 @@ class NativePlatform : public Platform {
   std::string ProgramName() const override;
   std::string Guide() const override { return guide_; }
   void RefuseReplay(const std::string& path, const std::string& problem) override;
+  void RefuseRecording(const std::string& path, const std::string& problem) override;
   void Tell(const ClosingWord& word, bool checked) override;
+
+  // Says the closing words kept so far, once: at exit, or where the run ends by a signal, which
+  // runs no std::atexit function.
+  static void SayClosingWords();
 
  private:
   std::string guide_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <string_view>
 
@@ -75,6 +76,10 @@ void PrintUsage(std::FILE* stream, const std::string& manual) {
   }
   std::fputs(
       "\n"
+      "A replay's exit status: 0 when the game matches the recording to its end, 3\n"
+      "when it matches as far as a recording cut short goes, 1 when it leaves the\n"
+      "recording or the file is no recording.\n"
+      "\n"
       "Saved games (NAME.OXL) are written to and read from the current directory.\n"
       "The same seed and the same keys play the same game, on every device; a\n"
       "recording holds both, and a replay writes no file.\n",
@@ -101,10 +106,23 @@ std::optional<std::uint64_t> SeedValue(std::string_view text) {
   return DecimalNumber(text, UINT64_MAX);
 }
 
+// Whether a file's name ends as a saved game's does (NAME.OXL), in any case: the game's saves
+// would replace it, and a file system may not tell the cases apart.
+bool NamedAsASave(std::string_view path) {
+  if (path.size() < 4) return false;
+  std::string ending(path.substr(path.size() - 4));
+  for (char& c : ending) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return ending == ".OXL";
+}
+
 // The options that do not go together, or that need another: what is wrong, or empty.
 std::string Conflict(const Options& o) {
   const bool replay = !o.Replay.empty();
   if (replay && !o.Record.empty()) return "--record and --replay do not go together";
+  if (NamedAsASave(o.Record)) {
+    return "a recording named NAME.OXL would be a saved game's file: name it otherwise "
+           "(game.crec)";
+  }
   if (replay && o.Seed)
     return "a replay takes its seed from the recording: no --seed with --replay";
   if (o.Check && !replay) return "--check replays a recording: it needs --replay FILE";

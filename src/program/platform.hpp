@@ -29,6 +29,9 @@ class Platform {
   virtual std::unique_ptr<FileStore> FolderStore(const std::string& folder) = 0;
   // Where a game is recorded: the file a path names.
   virtual std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) = 0;
+  // Why the path must not take the recording, before anything is written: it names the
+  // program's own output (where plain text's transcript goes). Empty when it may.
+  virtual std::string RecordingProblem(const std::string& /*path*/) { return {}; }
   // The program and its version, as its recordings name it.
   virtual std::string ProgramName() const = 0;
   // Where a player of this system reads how to play.
@@ -36,6 +39,8 @@ class Platform {
 
   // A recording that is none, refused before the game starts (the page ends the run there).
   virtual void RefuseReplay(const std::string& path, const std::string& problem) = 0;
+  // A file that must not take the recording, refused before the game starts.
+  virtual void RefuseRecording(const std::string& /*path*/, const std::string& /*problem*/) {}
   // What the recording or the replay says at the end. `checked`: the replay of --check, whose
   // summary is all the run shows.
   virtual void Tell(const ClosingWord& word, bool checked) = 0;

@@ -22,6 +22,13 @@ int RunProgram(const Options& options, Platform& platform) {
       return 1;
     }
   }
+  // A recording is never written over the program's own output.
+  if (!options.Record.empty()) {
+    if (const std::string problem = platform.RecordingProblem(options.Record); !problem.empty()) {
+      platform.RefuseRecording(options.Record, problem);
+      return 2;
+    }
+  }
   NullDevice noDevice;  // for --check
   device = options.Check ? &noDevice : platform.OpenDevice(options);
   if (device == nullptr) return 1;

@@ -18,6 +18,9 @@ class EndWords final : public GameObserver {
   EndWords(GameObserver* next, std::string guide, Teller tell)
       : next_(next), guide_(std::move(guide)), tell_(std::move(tell)) {}
 
+  void GameBegins(const GameState& state) override {
+    if (next_ != nullptr) next_->GameBegins(state);
+  }
   void TurnBegins(const GameState& state) override {
     if (next_ != nullptr) next_->TurnBegins(state);
   }

@@ -28,6 +28,7 @@ class ForwardingDevice : public ConsoleDevice {
   std::string FileSystemName(std::string_view typed) const override {
     return device_.FileSystemName(typed);
   }
+  void WhenEnding(EndingListener listener) override { device_.WhenEnding(std::move(listener)); }
 
  protected:
   ConsoleDevice& Device() { return device_; }

@@ -41,18 +41,38 @@ Recorder::Recorder(ConsoleDevice& device, FileStore& files, RecordingOutput& out
       files_(files),
       output_(output),
       writer_(output, header),
-      tell_(std::move(tell)) {}
+      tell_(std::move(tell)) {
+  ForwardingDevice::WhenEnding([this](DeviceEnd how, int status) { DeviceEnds(how, status); });
+}
 
 void Recorder::Show(const Screen& screen) {
   screen_ = &screen;
+  ++shows_;  // counted before it goes out: a failure to show it is this screen's
   Device().Show(screen);
 }
 
 KeyEvent Recorder::WaitForKey() {
   const KeyEvent key = Device().WaitForKey();
   writer_.Key(key);
+  shows_ = 0;
   if (screen_ != nullptr) lastShown_ = PictureOf(*screen_);
   return key;
+}
+
+// The device ends the run where the game goes on: the state and the screen as they stand.
+void Recorder::DeviceEnds(DeviceEnd how, int status) {
+  const GameState none;
+  writer_.End(EndOfDevice(how), status, shows_,
+              CheckpointOf(state_ != nullptr ? *state_ : none, turns_),
+              screen_ != nullptr ? PictureOf(*screen_) : ScreenPicture{});
+  TellFailure();
+}
+
+void Recorder::TellFailure() {
+  if (const std::string failure = output_.Failure(); !failure.empty()) {
+    tell_({.What = ClosingWord::Kind::Problem,
+           .Line = "the recording could not be written: " + failure});
+  }
 }
 
 void Recorder::TurnBegins(const GameState& state) {
@@ -65,11 +85,8 @@ void Recorder::GameEnds(const GameState& state) {
 }
 
 void Recorder::EndRun(int status) {
-  writer_.End(how_, status, end_, lastShown_);
-  if (const std::string failure = output_.Failure(); !failure.empty()) {
-    tell_({.What = ClosingWord::Kind::Problem,
-           .Line = "the recording could not be written: " + failure});
-  }
+  writer_.End(how_, status, -1, end_, lastShown_);
+  TellFailure();
   Device().EndRun(status);
   std::abort();  // EndRun never returns
 }

@@ -7,9 +7,31 @@ std::string_view GameEndName(GameEnd end) {
     case GameEnd::Destroyed:
       return "destroyed";
     case GameEnd::WrongCode:
+      return "wrong-code";
+    case GameEnd::KeysRanOut:
+      return "keys-ran-out";
+    case GameEnd::OutputGone:
+      return "output-gone";
+    case GameEnd::HangUp:
+      return "hang-up";
+    case GameEnd::Signal:
       break;
   }
-  return "wrong-code";
+  return "signal";
+}
+
+GameEnd EndOfDevice(DeviceEnd how) {
+  switch (how) {
+    case DeviceEnd::KeysRanOut:
+      return GameEnd::KeysRanOut;
+    case DeviceEnd::OutputGone:
+      return GameEnd::OutputGone;
+    case DeviceEnd::HangUp:
+      return GameEnd::HangUp;
+    case DeviceEnd::Signal:
+      break;
+  }
+  return GameEnd::Signal;
 }
 
 ScreenPicture PictureOf(const Screen& screen) {

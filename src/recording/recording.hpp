@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/console.hpp"
 #include "console/screen.hpp"
 
 inline constexpr std::string_view RecordingFormatName = "crisis-recording";
@@ -54,11 +55,29 @@ struct Checkpoint {
   bool operator==(const Checkpoint&) const = default;
 };
 
-// How a game ended.
-enum class GameEnd : std::uint8_t { Quit, Destroyed, WrongCode };
+// How a game ended: by the game's own rules, or as the device ended the run of its own accord.
+enum class GameEnd : std::uint8_t {
+  Quit,
+  Destroyed,
+  WrongCode,
+  KeysRanOut,
+  OutputGone,
+  HangUp,
+  Signal,
+};
 
-// Its name in a recording: "quit", "destroyed", "wrong-code".
+// Its name in a recording: "quit", "destroyed", "wrong-code", "keys-ran-out", "output-gone",
+// "hang-up", "signal".
 std::string_view GameEndName(GameEnd end);
+
+// Whether the device ended the run, not the game.
+constexpr bool EndedByDevice(GameEnd end) {
+  return end == GameEnd::KeysRanOut || end == GameEnd::OutputGone || end == GameEnd::HangUp ||
+         end == GameEnd::Signal;
+}
+
+// The end a device's ending is recorded as.
+GameEnd EndOfDevice(DeviceEnd how);
 
 // The screen as the player saw it at the game's last key: every cell and the cursor.
 struct ScreenPicture {

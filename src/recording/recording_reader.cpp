@@ -79,7 +79,9 @@ std::optional<Checkpoint> CheckpointFields(const std::vector<std::string_view>& 
 }
 
 std::optional<GameEnd> GameEndNamed(std::string_view name) {
-  for (const GameEnd end : {GameEnd::Quit, GameEnd::Destroyed, GameEnd::WrongCode}) {
+  for (const GameEnd end :
+       {GameEnd::Quit, GameEnd::Destroyed, GameEnd::WrongCode, GameEnd::KeysRanOut,
+        GameEnd::OutputGone, GameEnd::HangUp, GameEnd::Signal}) {
     if (GameEndName(end) == name) return end;
   }
   return std::nullopt;
@@ -358,22 +360,31 @@ void RecordingReader::ReadFileStep(RecordingStep::Kind kind, std::string_view re
 
 void RecordingReader::ReadEnd(std::string_view rest) {
   const auto fields = Fields(rest);
-  const auto how = fields.empty() ? std::nullopt : GameEndNamed(fields[0]);
-  const auto status =
-      fields.size() > 2 && fields[1] == "status" ? Unsigned(fields[2], 255) : std::nullopt;
-  const auto turns =
-      fields.size() > 4 && fields[3] == "turns" ? Unsigned(fields[4], 1'000'000'000) : std::nullopt;
-  auto mark = CheckpointFields(fields, 5);
-  if (!how || !status || !turns || !mark) {
+  // The field after `name`, when the fields hold `name` at `at`.
+  const auto value = [&fields](std::size_t at, std::string_view name, std::uint64_t largest) {
+    return fields.size() > at + 1 && fields[at] == name ? Unsigned(fields[at + 1], largest)
+                                                        : std::nullopt;
+  };
+  const auto how = GameEndNamed(fields.empty() ? std::string_view() : fields[0]);
+  const auto status = value(1, "status", UINT32_MAX);
+  // The device's ends say where they came: after how many screens since the last key.
+  const bool byDevice = how && EndedByDevice(*how);
+  const auto shows = byDevice ? value(3, "shows", 1'000'000'000) : std::nullopt;
+  const std::size_t at = byDevice ? 5 : 3;
+  const auto turns = value(at, "turns", 1'000'000'000);
+  auto mark = CheckpointFields(fields, at + 2);
+  if (!how || !status || (byDevice && !shows) || !turns || !mark) {
     return Break(
         "an end is \"end quit|destroyed|wrong-code status N turns T level L score S state "
-        "HHHHHHHH\"");
+        "HHHHHHHH\" (keys-ran-out|output-gone|hang-up|signal with \"shows W\" after the "
+        "status)");
   }
   mark->Turn = static_cast<int>(*turns);
   RecordingStep step = StepOf(RecordingStep::Kind::End, lineNumber_);
   step.Mark = *mark;
   step.How = *how;
-  step.Status = static_cast<int>(*status);
+  step.Status = static_cast<int>(static_cast<std::uint32_t>(*status));
+  step.Shows = shows ? static_cast<int>(*shows) : -1;
   if (!ReadLastScreen()) return;
   ahead_.push_back(std::move(step));
   CheckNothingFollows();

@@ -34,6 +34,7 @@ struct RecordingStep {
   Checkpoint Mark;  // of a Turn or the End
   GameEnd How = GameEnd::Quit;
   int Status = 0;  // the End's exit status
+  int Shows = -1;  // for an End the device made: the screens shown since the last key
   // A name (Load, Save), a reason (Refused, Unreadable), bytes (Data), or why it is Broken.
   std::string Text;
 };

@@ -117,10 +117,13 @@ void RecordingWriter::Save(std::string_view name) {
   Line(NameLine("save", name));
 }
 
-void RecordingWriter::End(GameEnd how, int status, const Checkpoint& last,
+void RecordingWriter::End(GameEnd how, int status, int shows, const Checkpoint& last,
                           const ScreenPicture& screen) {
-  Line("end " + std::string(GameEndName(how)) + " status " + std::to_string(status) + " turns " +
-       std::to_string(last.Turn) + " " + CheckpointText(last));
+  // As the shell takes a status: Windows' are 32-bit words (0xC000013A).
+  std::string line = "end " + std::string(GameEndName(how)) + " status " +
+                     std::to_string(static_cast<std::uint32_t>(status));
+  if (shows >= 0) line += " shows " + std::to_string(shows);
+  Line(line + " turns " + std::to_string(last.Turn) + " " + CheckpointText(last));
   for (int row = 0; row < Screen::Rows; ++row) Line(RowText(screen, row));
   for (int row = 0; row < Screen::Rows; ++row) Line(ColourText(screen, row));
   Line("cursor " + std::to_string(screen.CursorRow) + " " + std::to_string(screen.CursorColumn));

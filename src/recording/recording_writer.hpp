@@ -34,7 +34,9 @@ class RecordingWriter {
   void EndOfFile();
   void Unreadable(std::string_view reason);
   void Save(std::string_view name);
-  void End(GameEnd how, int status, const Checkpoint& last, const ScreenPicture& screen);
+  // The end, and the screen it left. For an end the device made, `shows` counts the screens
+  // shown since the last key, where a replay ends it too; the game's own end has none (-1).
+  void End(GameEnd how, int status, int shows, const Checkpoint& last, const ScreenPicture& screen);
 
  private:
   void Line(std::string text);

@@ -56,6 +56,27 @@ std::string MarkText(const Checkpoint& mark) {
          ", state " + Hex8(mark.State);
 }
 
+// How the game ended, in the check's line.
+std::string EndWords(GameEnd how, int status) {
+  switch (how) {
+    case GameEnd::WrongCode:
+      return "wrong code";
+    case GameEnd::KeysRanOut:
+      return "its keys ran out";
+    case GameEnd::OutputGone:
+      return "its output gone";
+    case GameEnd::HangUp:
+      return "a hang-up";
+    case GameEnd::Signal:
+      return "ended by a signal (status " + std::to_string(static_cast<std::uint32_t>(status)) +
+             ")";
+    case GameEnd::Quit:
+    case GameEnd::Destroyed:
+      break;
+  }
+  return std::string(GameEndName(how));
+}
+
 std::string EndText(GameEnd how, int status, const Checkpoint& mark) {
   return std::string(GameEndName(how)) + ", status " + std::to_string(status) + ", " +
          std::to_string(mark.Turn) + " turns, " + MarkText(mark);
@@ -123,6 +144,7 @@ void Replay::Leave(const std::string& why) {
 RecordingStep Replay::TakeExpected(Kind kind, std::string_view what) {
   RecordingStep step = reader_.Take();
   if (step.What == Kind::Broken) Leave(reader_.Problem());
+  if (step.What == Kind::Finished) CutShort();
   if (step.What != kind) Leave("the game " + std::string(what) + " where " + Described(step));
   return step;
 }
@@ -137,7 +159,9 @@ void Replay::StopAtAKeyPressed() {
 
 void Replay::Show(const Screen& screen) {
   screen_ = &screen;
+  ++shows_;
   Device().Show(screen);
+  if (DeviceEndsHere()) EndAsRecorded();
 }
 
 void Replay::Delay(int milliseconds) {
@@ -152,13 +176,10 @@ void Replay::HoldLastScreen() {
 
 KeyEvent Replay::WaitForKey() {
   StopAtAKeyPressed();
-  if (reader_.Peek().What == Kind::Finished) {
-    HoldLastScreen();
-    Leave("the recording ends after line " + std::to_string(reader_.Peek().Line) +
-          ", where the game waits for a key");
-  }
   const RecordingStep step = TakeExpected(Kind::Key, "waits for a key");
-  if (reader_.Peek().What == Kind::End && screen_ != nullptr) {
+  shows_ = 0;
+  if (reader_.Peek().What == Kind::End && !EndedByDevice(reader_.Peek().How) &&
+      screen_ != nullptr) {
     // The game's last key: the screen must be the one the recording ends with.
     const ScreenPicture played = PictureOf(*screen_);
     if (!(played == reader_.LastScreen())) {
@@ -193,12 +214,48 @@ void Replay::EndRun(int status) {
     Leave("the game ends (" + EndText(how_, status, end_) + ") otherwise than " + LineOf(step) +
           " records (" + EndText(step.How, step.Status, step.Mark) + ")");
   }
+  Matched(end_, how_, status, status);
+}
+
+void Replay::Matched(const Checkpoint& mark, GameEnd how, int status, int exitStatus) {
   tell_({.What = ClosingWord::Kind::Summary,
-         .Line = "The replay matches the recording: " + std::to_string(end_.Turn) +
-                 (end_.Turn == 1 ? " turn, level " : " turns, level ") +
-                 std::to_string(end_.Level) + ", score " + std::to_string(end_.Score) + ", " +
-                 (how_ == GameEnd::WrongCode ? "wrong code" : std::string(GameEndName(how_)))});
-  Device().EndRun(status);
+         .Line = "The replay matches the recording: " + std::to_string(mark.Turn) +
+                 (mark.Turn == 1 ? " turn, level " : " turns, level ") +
+                 std::to_string(mark.Level) + ", score " + std::to_string(mark.Score) + ", " +
+                 EndWords(how, status)});
+  Device().EndRun(exitStatus);
+  std::abort();  // EndRun never returns
+}
+
+bool Replay::DeviceEndsHere() {
+  const RecordingStep& next = reader_.Peek();
+  return next.What == Kind::End && EndedByDevice(next.How) && next.Shows == shows_;
+}
+
+// Where the device ended the recorded run, the replay ends: the game's state and screen must
+// be those recorded there.
+void Replay::EndAsRecorded() {
+  const RecordingStep step = reader_.Take();
+  const GameState none;
+  const Checkpoint played = CheckpointOf(state_ != nullptr ? *state_ : none, turns_);
+  if (!(played == step.Mark)) {
+    Leave("the game's state where the recording ends is not the one " + LineOf(step) +
+          " records (" + MarkText(step.Mark) + " recorded, " + MarkText(played) + " played)");
+  }
+  if (screen_ != nullptr && !(PictureOf(*screen_) == reader_.LastScreen())) {
+    Leave("the screen where the recording ends is not the recorded one: " +
+          ScreenDifference(PictureOf(*screen_), reader_.LastScreen()));
+  }
+  HoldLastScreen();
+  Matched(played, step.How, step.Status, 0);
+}
+
+void Replay::CutShort() {
+  HoldLastScreen();
+  tell_({.What = ClosingWord::Kind::Summary,
+         .Line = "The replay matches the recording as far as it goes: the recording stops " +
+                 Where() + " without the game's end"});
+  Device().EndRun(CutShortStatus);
   std::abort();  // EndRun never returns
 }
 
@@ -228,6 +285,7 @@ std::ptrdiff_t Replay::FillFromRecording(char* into, std::size_t room, std::stri
   std::size_t given = 0;
   while (given < room) {
     if (pendingAt_ == pending_.size()) {
+      if (DeviceEndsHere()) EndAsRecorded();  // a signal came during the reading
       const Kind next = reader_.Peek().What;
       if (next != Kind::Data) {
         // What the game read so far first; the end or the failure at the next fill.

@@ -28,8 +28,13 @@ class Replay final : public ForwardingDevice, public GameObserver, public FileSt
   void Delay(int milliseconds) override;
   [[noreturn]] void EndRun(int status) override;
 
+  void GameBegins(const GameState& state) override { state_ = &state; }
   void TurnBegins(const GameState& state) override;
   void GameEnds(const GameState& state) override;
+
+  // The status of a replay that matched its recording as far as it goes: the recording stops
+  // without the game's end (a crash, a process killed).
+  static constexpr int CutShortStatus = 3;
 
   std::string WriteFile(const std::string& name, std::string_view bytes) override;
   std::unique_ptr<FileReading> OpenFile(const std::string& name, std::string& reason) override;
@@ -43,12 +48,19 @@ class Replay final : public ForwardingDevice, public GameObserver, public FileSt
   void StopAtAKeyPressed();
   void HoldLastScreen();
   [[noreturn]] void Leave(const std::string& why);
+  [[noreturn]] void EndAsRecorded();
+  [[noreturn]] void CutShort();
+  // Whether the recording ends here, where its device ended the run of its own accord.
+  bool DeviceEndsHere();
+  [[noreturn]] void Matched(const Checkpoint& mark, GameEnd how, int status, int exitStatus);
   std::string Where() const;
 
   RecordingReader& reader_;
   FileStore* saves_;
   Teller tell_;
   const Screen* screen_ = nullptr;
+  const GameState* state_ = nullptr;
+  int shows_ = 0;  // screens shown since the last key, as the recorder counts them
   int turns_ = 0;
   Checkpoint end_;
   GameEnd how_ = GameEnd::Quit;

@@ -92,8 +92,8 @@ class Seeds(InAFolder):
 
 
 class Recording(InAFolder):
-    def test_a_recording_is_written_as_the_game_goes_and_a_signal_loses_no_key(self):
-        recording = os.path.join(self.folder, "cut.crec")
+    def cut_off(self, recording, how):
+        """A game recorded with its keys typed up to its name, then ended by `how`."""
         game = subprocess.Popen([CRISIS, "--plain", "--seed", "1", "--record", recording],
                                 cwd=self.folder, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE, env=ENVIRONMENT)
@@ -109,19 +109,33 @@ class Recording(InAFolder):
             while "keys xnAn" not in written():
                 self.assertLess(time.monotonic(), deadline, written())
                 time.sleep(0.02)
-            game.send_signal(signal.SIGTERM)
-            self.assertEqual(game.wait(TIMEOUT), -signal.SIGTERM)
+            game.send_signal(how)
+            self.assertEqual(game.wait(TIMEOUT), -how)
         finally:
             game.kill()
             game.stdin.close()
             game.stderr.close()
         with open(recording) as file:
-            self.assertEqual(file.read(), "crisis-recording 1\nprogram crisis %s\nseed 1\nkeys xnAn"
-                             % os.environ["CRISIS_VERSION"])
+            return file.read()
+
+    def test_a_recording_is_written_as_the_game_goes_and_a_signal_loses_no_key(self):
+        # The signal that ends the run is recorded where it came, and the replay ends there.
+        recording = os.path.join(self.folder, "cut.crec")
+        start = "crisis-recording 1\nprogram crisis %s\nseed 1\nkeys xnAn\n" % os.environ["CRISIS_VERSION"]
+        text = self.cut_off(recording, signal.SIGTERM)
+        self.assertTrue(text.startswith(start + "end signal status 143 shows "), text[:200])
         status, out, errors = run(self.folder, ["--replay", recording, "--check"])
-        self.assertEqual((status, out), (1, ""))
-        self.assertEqual(errors, "crisis: the replay leaves the recording before its first turn: "
-                                 "the recording ends after line 4, where the game waits for a key\n")
+        self.assertEqual((status, errors), (0, ""))
+        self.assertEqual(out, "The replay matches the recording: 0 turns, level 0, score 0, ended by "
+                              "a signal (status 143)\n")
+        # Killed, the run leaves no end: the replay matches as far as the recording goes.
+        recording = os.path.join(self.folder, "killed.crec")
+        text = self.cut_off(recording, signal.SIGKILL)
+        self.assertEqual(text, start.rstrip("\n"))
+        status, out, errors = run(self.folder, ["--replay", recording, "--check"])
+        self.assertEqual((status, errors), (3, ""))
+        self.assertEqual(out, "The replay matches the recording as far as it goes: the recording "
+                              "stops before its first turn without the game's end\n")
 
     def test_a_recording_that_cannot_be_written_says_why_at_the_end_and_the_game_plays_on(self):
         for target, reason in (("no/such/folder.crec", "No such file or directory"),
@@ -134,6 +148,80 @@ class Recording(InAFolder):
                 self.assertIn("Mission aborted.", out)
                 self.assertEqual(errors, wrong_code_words(MANUAL) +
                                  "crisis: the recording could not be written: %s\n" % reason)
+
+
+class Endings(InAFolder):
+    """However the run ends, its recording says so, and checks: keys that run out, an output that
+    is gone; a recording that cannot be written says why on every way out; a recording never
+    goes where the program's output or a save goes."""
+
+    KEYS = b"xnAnna\nNova\nk0nxU{\nk"  # seed 1's new campaign, up to its first hail
+
+    def test_a_run_the_device_ends_is_recorded_to_that_end_and_checks(self):
+        self.file("keys", self.KEYS)
+        cases = [
+            ("keys that run out", "ran-out.crec", "> out.txt", "its keys ran out", "keys-ran-out"),
+            # The reader leaves before the game's first words reach it.
+            ("an output that is gone", "gone.crec", "| true", "its output gone", "output-gone"),
+        ]
+        for name, recording, output, said, end in cases:
+            with self.subTest(name):
+                command = '"$0" --plain --fast --seed 1 --record %s < keys %s' % (recording, output)
+                subprocess.run(["sh", "-c", command, CRISIS], cwd=self.folder, env=ENVIRONMENT,
+                               timeout=TIMEOUT, capture_output=True)
+                with open(os.path.join(self.folder, recording)) as file:
+                    self.assertIn("\nend %s status 129 shows " % end, file.read())
+                status, out, errors = run(self.folder, ["--replay", recording, "--check"])
+                self.assertEqual((status, errors), (0, ""))
+                self.assertTrue(out.startswith("The replay matches the recording: ") and
+                                out.endswith(", %s\n" % said), out)
+        # The transcript of keys that ran out, replayed, is the one the run printed.
+        with open(os.path.join(self.folder, "out.txt"), "rb") as file:
+            printed = file.read()
+        replayed = subprocess.run([CRISIS, "--replay", "ran-out.crec", "--plain", "--fast"],
+                                  cwd=self.folder, capture_output=True, env=ENVIRONMENT,
+                                  timeout=TIMEOUT, stdin=subprocess.DEVNULL)
+        self.assertEqual((replayed.returncode, replayed.stdout), (0, printed))
+
+    def test_a_recording_that_cannot_be_written_says_so_however_the_run_ends(self):
+        keys = self.file("keys", self.KEYS)
+        cases = [
+            ("keys that run out", "", "no/such/folder.crec", "No such file or directory"),
+            # A file-size limit of 1 KiB: the recording's first lines go, then the limit stops it.
+            ("keys that run out over a file-size limit", "ulimit -f 1; ", "full.crec",
+             "File too large"),
+            ("a signal", "", "gone/x.crec", "No such file or directory"),
+        ]
+        for name, limit, target, reason in cases:
+            with self.subTest(name):
+                command = '%sexec "$0" --plain --fast --seed 1 --record %s < keys' % (limit, target)
+                if name == "a signal":
+                    # Killed while the briefing types out, before the keys run out.
+                    command = '"$0" --plain --seed 1 --record %s < keys & sleep 1; kill $!; wait $!' % target
+                result = subprocess.run(["sh", "-c", command, CRISIS], cwd=self.folder,
+                                        env=ENVIRONMENT, timeout=TIMEOUT, capture_output=True)
+                self.assertIn(b"crisis: the recording could not be written: " + reason.encode(),
+                              result.stderr)
+
+    def test_a_recording_is_never_the_programs_output_nor_a_saved_game(self):
+        cases = [
+            ("standard output", '"$0" --plain --record /dev/stdout < /dev/null > out.txt',
+             "crisis: /dev/stdout cannot take the recording: it is the program's output"),
+            ("the file standard output goes to",
+             '"$0" --plain --record out.txt < /dev/null > out.txt',
+             "crisis: out.txt cannot take the recording: it is the program's output"),
+            ("a saved game's name", '"$0" --plain --record SLOT.oxl < /dev/null > out.txt',
+             "crisis: a recording named NAME.OXL would be a saved game's file"),
+        ]
+        for name, command, said in cases:
+            with self.subTest(name):
+                result = subprocess.run(["sh", "-c", command, CRISIS], cwd=self.folder,
+                                        env=ENVIRONMENT, timeout=TIMEOUT, capture_output=True)
+                self.assertEqual(result.returncode, 2)
+                self.assertTrue(result.stderr.decode().startswith(said), result.stderr)
+                self.assertEqual(sorted(os.listdir(self.folder)), ["out.txt"])
+                with open(os.path.join(self.folder, "out.txt"), "rb") as file:
+                    self.assertEqual(file.read(), b"", "the game started")
 
 
 class Refusals(InAFolder):

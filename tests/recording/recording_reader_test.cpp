@@ -227,7 +227,10 @@ TEST(RecordingReader, AFileThatBreaksTheFormatIsRefusedWithItsLineAndWhy) {
        "line 5: a refusal gives the system's reason, in printable ASCII"},
       {kHeader + "end quit status 0\n",
        "line 4: an end is \"end quit|destroyed|wrong-code status N turns T level L score S state "
-       "HHHHHHHH\""},
+       "HHHHHHHH\" (keys-ran-out|output-gone|hang-up|signal with \"shows W\" after the status)"},
+      {kHeader + "end keys-ran-out status 129 turns 1 level 0 score 0 state 0000000a\n",
+       "line 4: an end is \"end quit|destroyed|wrong-code status N turns T level L score S state "
+       "HHHHHHHH\" (keys-ran-out|output-gone|hang-up|signal with \"shows W\" after the status)"},
       {kHeader + end, "line 5: the recording is cut off where its \"screen\" line belongs"},
       {kHeader + end + "screen\ncursor 0 0\n", "line 6: a \"screen\" line belongs here"},
       {kHeader + end + tooWide, "line 5: a row of the screen holds more than 80 characters"},

@@ -335,15 +335,20 @@ TEST_F(Replaying, EveryFieldOfEveryRecordIsComparedWithWhatTheReplayProduced) {
   }
 }
 
-TEST_F(Replaying, ARecordingCutOffEndsWhereItsKeysRunOut) {
-  // What a crash or a hang-up leaves: every line up to a key, the last without its line end.
+TEST_F(Replaying, ARecordingCutOffMatchesAsFarAsItGoesAndSaysSoWithAStatusOfItsOwn) {
+  // What a crash or a process killed leaves: every line up to a key, the last without its line
+  // end; every checkpoint up to there is checked.
   const std::size_t cut = text_.find("\nkeys sSLOT");
   const Outcome replayed = Replayed(text_.substr(0, cut + 8));
-  EXPECT_EQ(replayed.Status, 1);
+  EXPECT_EQ(replayed.Status, Replay::CutShortStatus);
   ASSERT_EQ(replayed.Words.size(), 1U);
-  EXPECT_EQ(replayed.Words[0].Line.substr(0, 73),
-            "the replay leaves the recording at turn 2: the recording ends after line ");
-  EXPECT_NE(replayed.Words[0].Line.find(", where the game waits for a key"), std::string::npos);
+  EXPECT_EQ(replayed.Words[0].What, ClosingWord::Kind::Summary);
+  EXPECT_EQ(replayed.Words[0].Line,
+            "The replay matches the recording as far as it goes: the recording stops at turn 2 "
+            "without the game's end");
+  // A checkpoint that differs before the cut is still found.
+  const std::string forged = WithField("turn 2 ", "score", "61");
+  EXPECT_EQ(Replayed(forged.substr(0, forged.find("\nkeys sSLOT") + 8)).Status, 1);
 }
 
 TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {

@@ -52,6 +52,7 @@ class PosixPlainPort final : public PlainPort {
     return News::None;
   }
   void EndAsTold() override { posix_signals::DieBy(endingSignal_); }
+  int ToldStatus() const override { return 128 + endingSignal_; }
   void Suspend() override { posix_signals::SuspendSelf(); }
   void SleepTowards(Clock::time_point deadline) override { ::SleepTowards(deadline); }
   void EndAsHangUp() override { posix_signals::DieBy(SIGHUP); }

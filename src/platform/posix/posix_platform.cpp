@@ -15,6 +15,7 @@
 #include "platform/posix/plain_port.hpp"
 #include "platform/posix/recording_file.hpp"
 #include "platform/posix/refusal.hpp"
+#include "platform/posix/signals.hpp"
 #include "platform/posix/terminal_device.hpp"
 #include "program/native_platform.hpp"
 
@@ -45,7 +46,9 @@ std::string ManualPlace() {
 
 class PosixPlatform final : public NativePlatform {
  public:
-  PosixPlatform() : NativePlatform(ManualPlace()) {}
+  PosixPlatform() : NativePlatform(ManualPlace()) {
+    posix_signals::SayBeforeDying(&NativePlatform::SayClosingWords);
+  }
 
   ConsoleDevice* OpenDevice(const Options& options) override {
     // A run without tones opens no sound device: none of its libraries loads.
@@ -74,6 +77,10 @@ class PosixPlatform final : public NativePlatform {
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
     return OpenRecordingFile(path);
+  }
+
+  std::string RecordingProblem(const std::string& path) override {
+    return RecordingFileProblem(path);
   }
 
  private:

@@ -76,3 +76,15 @@ void RecordingFile::Write(std::string_view text) {
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path) {
   return std::make_unique<RecordingFile>(path);
 }
+
+std::string RecordingFileProblem(const std::string& path) {
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0) return {};  // a new file is no other file
+  for (const int output : {STDOUT_FILENO, STDERR_FILENO}) {
+    struct stat open {};
+    if (fstat(output, &open) == 0 && open.st_dev == named.st_dev && open.st_ino == named.st_ino) {
+      return output == STDOUT_FILENO ? "it is the program's output" : "it is where its errors go";
+    }
+  }
+  return {};
+}

@@ -10,3 +10,8 @@
 
 // Creates the file, or empties it; a failure is kept for Failure().
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path);
+
+// Why the path must not take a recording, looked at without opening it: it is the program's
+// standard output or standard error (`--record /dev/stdout`, `--record out.txt > out.txt`).
+// Empty when it may.
+std::string RecordingFileProblem(const std::string& path);

@@ -14,6 +14,8 @@
 namespace posix_signals {
 namespace {
 
+void (*lastWords)() = nullptr;  // said by DieBy, from ordinary code
+
 // How the game meets each signal.
 enum class Course {
   Ends,       // noted, and the game ends from ordinary code with the signal's own status
@@ -210,7 +212,12 @@ bool TakeResize() {
   return Take(resized);
 }
 
+void SayBeforeDying(void (*words)()) {
+  lastWords = words;
+}
+
 void DieBy(int signal) {
+  if (lastWords != nullptr) lastWords();
   std::signal(signal, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

@@ -21,6 +21,10 @@ bool TakeStop();         // Ctrl-Z
 bool TakeContinue();     // resumed after a stop
 bool TakeResize();
 
+// What the program says as it ends (its closing words): DieBy says them before the signal takes
+// its course, which runs no std::atexit function.
+void SayBeforeDying(void (*words)());
+
 // Ends the process by the signal's default action, after the terminal has been restored.
 [[noreturn]] void DieBy(int signal);
 // Suspends the process as Ctrl-Z would; returns when it is continued.

@@ -61,7 +61,7 @@ class TerminalDevice final : public ConsoleDevice {
   void Draw();
   void Restore();
   void Write(const std::string& bytes);
-  [[noreturn]] void HangUp();
+  [[noreturn]] void HangUp(DeviceEnd how = DeviceEnd::HangUp);
   [[noreturn]] void EndBySignal(int signal);
 
   std::unique_ptr<Speaker> speaker_;
@@ -186,7 +186,7 @@ void TerminalDevice::Draw() {
 
 void TerminalDevice::Write(const std::string& bytes) {
   // A terminal that has gone takes no screen again (EIO): the game must not play on unseen.
-  if (WriteToOutput(bytes) == OutputResult::Gone) HangUp();
+  if (WriteToOutput(bytes) == OutputResult::Gone) HangUp(DeviceEnd::OutputGone);
 }
 
 void TerminalDevice::ServiceSignals() {
@@ -261,6 +261,7 @@ void TerminalDevice::EndRun(int status) {
 }
 
 void TerminalDevice::EndBySignal(int signal) {
+  TellEnding(DeviceEnd::Signal, 128 + signal);
   restored_ = true;
   speaker_->Shutdown();
   WriteBeforeEnding(leave_);
@@ -269,8 +270,9 @@ void TerminalDevice::EndBySignal(int signal) {
   posix_signals::DieBy(signal);
 }
 
-void TerminalDevice::HangUp() {
+void TerminalDevice::HangUp(DeviceEnd how) {
   // The terminal has gone, for keys or for the screen: end as a hang-up would.
+  TellEnding(how, 128 + SIGHUP);
   Restore();
   posix_signals::DieBy(SIGHUP);
 }

@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+namespace {
+constexpr int kHangUpStatus = 129;  // 128 + SIGHUP, on every system
+}  // namespace
+
 PlainDevice::PlainDevice(std::unique_ptr<PlainPort> port, std::unique_ptr<Speaker> speaker,
                          bool utf8)
     : port_(std::move(port)),
@@ -30,6 +34,7 @@ void PlainDevice::Service() {
       case PlainPort::News::None:
         return;
       case PlainPort::News::End:
+        TellEnding(DeviceEnd::Signal, port_->ToldStatus());
         Restore();
         port_->EndAsTold();
         std::abort();  // EndAsTold never returns
@@ -51,7 +56,7 @@ KeyEvent PlainDevice::WaitForKey() {
   delays_.Restart();
   speaker_->Idle();
   const auto key = keys_.Next([this] { Service(); });
-  if (!key) HangUp();
+  if (!key) HangUp(port_->PersonAtKeys() ? DeviceEnd::HangUp : DeviceEnd::KeysRanOut);
   return *key;
 }
 
@@ -62,7 +67,7 @@ bool PlainDevice::KeyPressed() {
 void PlainDevice::WriteOut(const std::string& bytes) {
   // Nobody reads any more: playing on unseen would play every key left (a file without end
   // forever). What the system said meanwhile is acted on at the next wait.
-  if (!port_->Write(bytes)) HangUp();
+  if (!port_->Write(bytes)) HangUp(DeviceEnd::OutputGone);
 }
 
 void PlainDevice::Delay(int milliseconds) {
@@ -86,9 +91,9 @@ void PlainDevice::EndRun(int status) {
   std::exit(status);
 }
 
-void PlainDevice::HangUp() {
-  // No key is left, the terminal has gone, or the output has: end as a hang-up would, so a
-  // script can tell that its keys ran out before the game ended.
+void PlainDevice::HangUp(DeviceEnd how) {
+  // A hang-up's status, so a script can tell that its keys ran out before the game ended.
+  TellEnding(how, kHangUpStatus);
   Restore();
   port_->EndAsHangUp();
   std::abort();  // EndAsHangUp never returns

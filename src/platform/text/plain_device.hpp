@@ -40,10 +40,12 @@ class PlainPort : public InputSource {
   };
   virtual News TakeNews() = 0;
   [[noreturn]] virtual void EndAsTold() = 0;
+  // The exit status EndAsTold ends with, as the shell sees it.
+  virtual int ToldStatus() const = 0;
   virtual void Suspend() = 0;
   // Sleeps towards the deadline, at most 100 ms, woken early by news.
   virtual void SleepTowards(Clock::time_point deadline) = 0;
-  // Ends the run as a hang-up does on this system, once restored.
+  // Ends the run as a hang-up does on this system (status 129), once restored.
   [[noreturn]] virtual void EndAsHangUp() = 0;
 };
 
@@ -77,7 +79,8 @@ class PlainDevice final : public ConsoleDevice {
   void Service();
   void WriteOut(const std::string& bytes);
   void Restore();
-  [[noreturn]] void HangUp();
+  // Ends the run as a hang-up does: no key is left, the terminal has gone, or the output has.
+  [[noreturn]] void HangUp(DeviceEnd how);
 
   std::unique_ptr<PlainPort> port_;
   std::unique_ptr<Speaker> speaker_;

@@ -137,6 +137,7 @@ void WindowsConsoleDevice::Draw() {
 
 void WindowsConsoleDevice::ServiceEvents() {
   if (windows_control::TakeEnding() >= 0) {
+    TellEnding(DeviceEnd::Signal, static_cast<int>(windows_control::EndedByControlEvent));
     restored_ = true;
     speaker_->Shutdown();
     windows_control::EndByControlEvent();
@@ -227,6 +228,7 @@ void WindowsConsoleDevice::EndRun(int status) {
 }
 
 void WindowsConsoleDevice::EndOfInput() {
+  TellEnding(DeviceEnd::HangUp, kHungUpStatus);
   Restore();
   std::exit(kHungUpStatus);
 }

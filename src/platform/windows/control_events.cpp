@@ -10,6 +10,8 @@
 namespace windows_control {
 namespace {
 
+void (*lastWords)() = nullptr;  // said by EndByControlEvent, on the game's thread
+
 // How long the handler lets the game's thread end the run before it ends it itself. Windows
 // ends a process whose handler of a closed window takes longer than five seconds.
 constexpr DWORD kGameThreadWait = 1000;
@@ -89,8 +91,13 @@ int TakeEnding() {
   return pendingEvent.exchange(-1);
 }
 
+void SayBeforeEnding(void (*words)()) {
+  lastWords = words;
+}
+
 void EndByControlEvent() {
   RestoreConsole();
+  if (lastWords != nullptr) lastWords();
   ExitProcess(EndedByControlEvent);
 }
 

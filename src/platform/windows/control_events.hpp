@@ -35,6 +35,10 @@ void* WakeEvent();
 // The control event waiting to end the run, or -1; taken once.
 int TakeEnding();
 
+// What the program says as it ends (its closing words): EndByControlEvent says them once the
+// console is back, since ExitProcess runs no std::atexit function.
+void SayBeforeEnding(void (*words)());
+
 // Puts the console back (through the registered function) and ends the process with
 // EndedByControlEvent. Called by the game's thread when TakeEnding gave an event.
 [[noreturn]] void EndByControlEvent();

@@ -60,6 +60,7 @@ class WindowsPlainPort final : public PlainPort {
 
   News TakeNews() override { return windows_control::TakeEnding() >= 0 ? News::End : News::None; }
   void EndAsTold() override { windows_control::EndByControlEvent(); }
+  int ToldStatus() const override { return static_cast<int>(windows_control::EndedByControlEvent); }
   void Suspend() override {}  // no stop on Windows
   void SleepTowards(Clock::time_point deadline) override {
     WaitTowards(deadline, windows_control::WakeEvent());

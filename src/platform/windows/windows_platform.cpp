@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/windows/console_device.hpp"
+#include "platform/windows/control_events.hpp"
 #include "platform/windows/plain_port.hpp"
 #include "platform/windows/waveout_speaker.hpp"
 #include "platform/windows/windows_file_store.hpp"
@@ -15,7 +16,9 @@ namespace {
 class WindowsPlatform final : public NativePlatform {
  public:
   // Windows has no manual pages: the zip brings the guide and a README beside crisis.exe.
-  WindowsPlatform() : NativePlatform("how-to-play.txt and README.txt, beside crisis.exe") {}
+  WindowsPlatform() : NativePlatform("how-to-play.txt and README.txt, beside crisis.exe") {
+    windows_control::SayBeforeEnding(&NativePlatform::SayClosingWords);
+  }
 
   ConsoleDevice* OpenDevice(const Options& options) override {
     // A run without tones opens no sound device: none of its libraries loads.
@@ -49,6 +52,10 @@ class WindowsPlatform final : public NativePlatform {
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
     return OpenRecordingFile(path);
+  }
+
+  std::string RecordingProblem(const std::string& path) override {
+    return RecordingFileProblem(path);
   }
 
  private:

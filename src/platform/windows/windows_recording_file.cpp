@@ -91,3 +91,35 @@ void WindowsRecordingFile::Write(std::string_view text) {
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path) {
   return std::make_unique<WindowsRecordingFile>(path);
 }
+
+namespace {
+
+// Whether two handles are one file: the same volume and the same index on it.
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION first{};
+  BY_HANDLE_FILE_INFORMATION second{};
+  return GetFileInformationByHandle(a, &first) != 0 &&
+         GetFileInformationByHandle(b, &second) != 0 &&
+         first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace
+
+std::string RecordingFileProblem(const std::string& path) {
+  if (!WindowsNameProblem(SplitPath(path).Name).empty()) return {};  // refused as it opens
+  // Opened for no access at all, which every file's sharing allows.
+  HANDLE named = CreateFileW(WideFromUtf8(path).c_str(), 0,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return {};  // a new file is no other file
+  std::string problem;
+  if (SameFile(named, GetStdHandle(STD_OUTPUT_HANDLE))) {
+    problem = "it is the program's output";
+  } else if (SameFile(named, GetStdHandle(STD_ERROR_HANDLE))) {
+    problem = "it is where its errors go";
+  }
+  CloseHandle(named);
+  return problem;
+}

@@ -11,3 +11,7 @@
 
 // Creates the file the path names (UTF-8), or empties it; a failure is kept for Failure().
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path);
+
+// Why the path must not take a recording, looked at without writing to it: it is the program's
+// standard output or standard error (`--record out.txt > out.txt`). Empty when it may.
+std::string RecordingFileProblem(const std::string& path);
