@@ -82,13 +82,22 @@ function askNewer(worker) {
   });
 }
 
+// The windows open on this build but the one a navigation replaces: Chromium names that one as
+// the navigation's client, the standard as its replacesClientId; a browser that names neither
+// counts it, so there a newer build takes over only once every window is closed.
+async function otherWindows(event) {
+  const leaving = [event.clientId, event.replacesClientId].filter((id) => id);
+  const open = await self.clients.matchAll({ type: "window" });
+  return open.filter((client) => !leaving.includes(client.id));
+}
+
 // The cache a visit to the page runs from: this build's, or, when a newer build waits and no
-// other visit runs this one, the newer build's, which then takes over for good.
+// other window runs this one, the newer build's, which then takes over for good. While another
+// window runs this build, every visit does too, and this build's files stay.
 async function cacheOfVisit(event) {
   const waiting = self.registration.waiting;
   if (!waiting) return CACHE;
-  const open = await self.clients.matchAll({ type: "window" });
-  if (open.length > 1) return CACHE;
+  if ((await otherWindows(event)).length > 0) return CACHE;
   const newer = await askNewer(waiting);
   if (!newer) return CACHE;
   if (event.resultingClientId) visits.set(event.resultingClientId, newer);
