@@ -105,6 +105,10 @@ class Server:
                 super().__init__(*args, directory=owner.folder, **kwargs)
 
             def send_head(self):
+                # The folder of the moment, not of the connection's start: the browser opens
+                # connections ahead of its requests, so one may start before a new build is put
+                # in place and carry a request after.
+                self.directory = owner.folder
                 owner.requests.append(self.path)
                 return super().send_head()
 

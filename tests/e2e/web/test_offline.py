@@ -299,6 +299,32 @@ class NewBuild(unittest.TestCase):
             s.wait_until(lambda: s.js_async("caches.keys()") == [cache_name(server.url, self.b)],
                          "build A's cache gone")
 
+    def test_a_newer_build_that_answers_late_never_takes_over(self):
+        # Build A's worker gives the newer one no time at all to answer, as a machine too busy
+        # to start it within the worker's wait would.
+        path = os.path.join(self.a, "worker.js")
+        with open(path, encoding="utf-8") as file:
+            source = file.read()
+        self.assertIn("const ASK_MS = 2000;", source)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(source.replace("const ASK_MS = 2000;", "const ASK_MS = 0;"))
+        # B deployed after it, as the server's conditional answers see it.
+        later = os.path.getmtime(path) + 60
+        os.utime(os.path.join(self.b, "worker.js"), (later, later))
+        with Server(self.a) as server, PageSession(server.url) as s:
+            s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COMPILE_WATCH})
+            wait_until_kept(s)
+            server.folder = self.b
+            self.visit(s, server.url)
+            self.assert_runs(s, self.a, "")
+            waiting = "navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)"
+            s.wait_until(lambda: s.js_async(waiting), "the newer build waiting")
+            for visit in range(2):
+                self.visit(s, server.url)
+                self.assert_runs(s, self.a, "")
+                self.assertTrue(s.js_async(waiting))
+                self.assertIn(cache_name(server.url, self.a), s.js_async("caches.keys()"))
+
     def test_a_build_the_server_holds_only_in_part_is_never_kept(self):
         # B's worker over A's files: the server changed under a worker, or a deploy half done.
         with Server(self.a) as server, PageSession(server.url) as s:
