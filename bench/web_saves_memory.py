@@ -84,7 +84,9 @@ def main():
             to_the_load_question(s)
             start = time.monotonic()
             s.upload(big)
-            s.wait_until(lambda: "HUGE.OXL" in storage_line(s), "the line about the 70 MiB file", timeout=300)
+            # The page says it refused it, or (as pages before did) stores it.
+            s.wait_until(lambda: "HUGE.OXL" in storage_line(s) or "HUGE.OXL" in s.files(),
+                         "the page's answer to the 70 MiB file", timeout=300)
             refused_in = time.monotonic() - start
             s.type("n")
             s.cursor_after("What is your first name? ")
@@ -104,7 +106,7 @@ def main():
           (mb(2 * size), "met" if reloaded[0] < 2 * size else "NOT met"))
     print("a 70 MiB file at the load question: its line after %.0f ms, the game's next question after %.0f ms"
           % (refused_in * 1000, answered_in * 1000))
-    print("  " + refusal)
+    print("  " + (refusal or "(no line: the file was stored)"))
 
 
 if __name__ == "__main__":
