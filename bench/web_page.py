@@ -34,7 +34,7 @@ import crisis_page  # noqa: E402
 from screen_texts import verification_code  # noqa: E402  (the e2e folder, put on the path by crisis_page)
 
 PAGE_FILES = ("index.html", "crisis.js", "crisis.wasm")
-ONE_FILE_GOAL = 120_000
+ONE_FILE_GOAL = 60_000
 NOMINAL_BRIEFING_MS = 706 * 60 + 2 * 500
 # The lines the briefing types out, "This mission is TOP SECRET!" to "unit our scientists made.".
 BRIEFING_LINES = 11
@@ -95,7 +95,7 @@ def byte_counts(folder):
         zipped += packed
     for name, size, packed in rows:
         print(f"  {name:12} {size:9,} bytes, {packed:9,} gzipped")
-    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (budget 100,000 gzipped)")
+    print(f"  {'in all':12} {raw:9,} bytes, {zipped:9,} gzipped (goal 50,000 gzipped)")
 
 
 def draw_time(s, url, key):

@@ -5,20 +5,23 @@ nothing beside it and asks for no other file.
 
 The WebAssembly goes in gzipped, then in base64, which the page unpacks (DecompressionStream):
 base64 of the module itself breaks the byte patterns gzip finds, and a file served or kept
-gzipped would carry a third more.
+gzipped would carry a third more. The build gzips it with zopfli (--zopfli), whose gzip any
+reader unpacks and which comes some 7% smaller than gzip -9's; base64 takes that into the file
+whole, as gzip over base64 finds nothing more to take out.
 
 From the built page: what links to another file of the folder is replaced by what that file
 holds (the guide and the notices become sections that open in place); the manifest and the
 worker, which need a web server, are left out. Each replaced part must be found once, so a
 change to the page that this does not follow stops the build.
 
-usage: make_single.py PAGE_FOLDER OUTPUT_HTML
+usage: make_single.py [--zopfli ZOPFLI] PAGE_FOLDER OUTPUT_HTML
 """
 
 import base64
 import gzip
 import os
 import re
+import subprocess
 import sys
 
 EXTRA_STYLE = """  details { margin: 0.5rem 0; }
@@ -65,10 +68,18 @@ def script_text(script):
     return script
 
 
-def single_page(folder):
+def gzipped(folder, name, zopfli):
+    """The file gzipped: by zopfli where given (its output the same on every run), else gzip -9."""
+    if zopfli is None:
+        return gzip.compress(read(folder, name, "rb"), 9, mtime=0)
+    return subprocess.run([zopfli, "--gzip", "-c", os.path.join(folder, name)], check=True,
+                          capture_output=True).stdout
+
+
+def single_page(folder, zopfli=None):
     page = read(folder, "index.html")
     icon = base64.b64encode(read(folder, "icon-192.png", "rb")).decode("ascii")
-    game = base64.b64encode(gzip.compress(read(folder, "crisis.wasm", "rb"), 9, mtime=0)).decode("ascii")
+    game = base64.b64encode(gzipped(folder, "crisis.wasm", zopfli)).decode("ascii")
     guide = main_of(read(folder, "guide.html"), "guide.html")
     notices = main_of(read(folder, "notices.html"), "notices.html")
     page = replace_once(page, r'<link rel="manifest"[^>]*>\n', "", "the manifest's link")
@@ -92,10 +103,14 @@ def single_page(folder):
 
 
 def main():
-    if len(sys.argv) != 3:
+    arguments = sys.argv[1:]
+    zopfli = None
+    if arguments[:1] == ["--zopfli"] and len(arguments) > 1:
+        zopfli, arguments = arguments[1], arguments[2:]
+    if len(arguments) != 2:
         sys.exit(__doc__.strip().splitlines()[-1])
-    page = single_page(sys.argv[1])
-    with open(sys.argv[2], "w", encoding="utf-8") as output:
+    page = single_page(arguments[0], zopfli)
+    with open(arguments[1], "w", encoding="utf-8") as output:
         output.write(page)
 
 

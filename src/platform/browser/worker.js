@@ -69,7 +69,8 @@ async function dropOtherBuilds() {
   }
 }
 
-// The waiting newer build's cache, once it has agreed to take over; null if it does not answer.
+// The waiting newer build's cache; null if it does not answer in time, and then it is not
+// asked to take over, so a late answer changes nothing.
 function askNewer(worker) {
   return new Promise((resolve) => {
     const channel = new MessageChannel();
@@ -78,20 +79,30 @@ function askNewer(worker) {
       clearTimeout(timer);
       resolve(typeof event.data === "string" ? event.data : null);
     };
-    worker.postMessage("take over", [channel.port2]);
+    worker.postMessage("build", [channel.port2]);
   });
 }
 
+// The windows open on this build but the one a navigation replaces: Chromium names that one as
+// the navigation's client, the standard as its replacesClientId; a browser that names neither
+// counts it, so there a newer build takes over only once every window is closed.
+async function otherWindows(event) {
+  const leaving = [event.clientId, event.replacesClientId].filter((id) => id);
+  const open = await self.clients.matchAll({ type: "window" });
+  return open.filter((client) => !leaving.includes(client.id));
+}
+
 // The cache a visit to the page runs from: this build's, or, when a newer build waits and no
-// other visit runs this one, the newer build's, which then takes over for good.
+// other window runs this one, the newer build's, which then takes over for good. While another
+// window runs this build, every visit does too, and this build's files stay.
 async function cacheOfVisit(event) {
   const waiting = self.registration.waiting;
   if (!waiting) return CACHE;
-  const open = await self.clients.matchAll({ type: "window" });
-  if (open.length > 1) return CACHE;
+  if ((await otherWindows(event)).length > 0) return CACHE;
   const newer = await askNewer(waiting);
   if (!newer) return CACHE;
   if (event.resultingClientId) visits.set(event.resultingClientId, newer);
+  waiting.postMessage("take over");
   return newer;
 }
 
@@ -108,15 +119,13 @@ self.addEventListener("fetch", (event) => {
   const name = fileOf(event.request);
   if (name) event.respondWith(answer(event, name));
 });
-// The older build's worker asks this one, waiting, to take over at a visit (cacheOfVisit); a
-// page asks which build this is, to say once that it has been fetched.
+// The older build's worker asks this one, waiting, which build it is, and then tells it to take
+// over at a visit that runs it (cacheOfVisit); a page asks which build this is, to say once that
+// it has been fetched.
 self.addEventListener("message", (event) => {
-  const reply = event.ports[0];
-  if (!reply) return;
   if (event.data === "take over" && event.source instanceof ServiceWorker) {
     event.waitUntil(self.skipWaiting());
-    reply.postMessage(CACHE);
-  } else if (event.data === "build") {
-    reply.postMessage(CACHE);
+  } else if (event.data === "build" && event.ports[0]) {
+    event.ports[0].postMessage(CACHE);
   }
 });

@@ -105,6 +105,10 @@ class Server:
                 super().__init__(*args, directory=owner.folder, **kwargs)
 
             def send_head(self):
+                # The folder of the moment, not of the connection's start: the browser opens
+                # connections ahead of its requests, so one may start before a new build is put
+                # in place and carry a request after.
+                self.directory = owner.folder
                 owner.requests.append(self.path)
                 return super().send_head()
 
@@ -319,6 +323,17 @@ class PageSession:
 
     def files(self):
         return self.js("return window.crisis.files()")
+
+    def downloaded(self, name):
+        """The bytes the saved game's download link gives, followed as a click follows it."""
+        return bytes(self.js_async(
+            "new Promise((resolve) => {"
+            " const link = [...document.querySelectorAll('#saves a')].find((a) => a.download === arguments[0]);"
+            " link.click();"
+            " const ready = () => (link.href.startsWith('blob:') ? resolve(link.href) : setTimeout(ready, 10));"
+            " ready(); })"
+            ".then((url) => fetch(url)).then((r) => r.arrayBuffer()).then((b) => Array.from(new Uint8Array(b)))",
+            name))
 
     def key_log(self):
         return self.js("return window.crisis.keys()")

@@ -105,10 +105,9 @@ class Campaign(unittest.TestCase):
                          "the saved game's download link")
             self.assertEqual(s.files(), ["WEB.OXL"])
             s.wait_for_status("Saved as WEB.OXL.")
-            saved = s.js("return fetch(document.querySelector('#saves a').href)"
-                         ".then(r => r.arrayBuffer()).then(b => Array.from(new Uint8Array(b)))")
+            saved = s.downloaded("WEB.OXL")
             values = ["Anna", "Nova", "0", "0", "0", shields[1], shields[0], weapon, "5", code]
-            self.assertEqual(bytes(saved), "".join(v + "\r\n" for v in values).encode() + b" " * 140)
+            self.assertEqual(saved, "".join(v + "\r\n" for v in values).encode() + b" " * 140)
 
             # A reload starts afresh; the save is still in the browser's storage.
             s.reload()

@@ -227,6 +227,10 @@ class NewBuild(unittest.TestCase):
         s.wait_until(lambda: s.js("return !!(window.crisis && window.crisis.screen)"), "the test hook")
         s.wait_for("Press any key to continue")
 
+    def new_tab(self, s):
+        s.driver.switch_to.new_window("tab")
+        s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COMPILE_WATCH})
+
     def assert_runs(self, s, folder, marker):
         """The visit runs one build whole: the page, script and WebAssembly it runs, and every
         file of the build as the page fetches it."""
@@ -255,6 +259,71 @@ class NewBuild(unittest.TestCase):
             self.visit(s, server.url)
             self.assert_runs(s, self.b, "B")
             self.assertEqual(s.js("return document.getElementById('news').textContent"), "")
+
+    def test_a_newer_build_waits_while_another_window_runs_the_older(self):
+        with Server(self.a) as server, PageSession(server.url) as s:
+            s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COMPILE_WATCH})
+            wait_until_kept(s)
+            self.visit(s, server.url)  # the first window, its compiling watched
+            first = s.driver.current_window_handle
+            server.folder = self.b
+            # A second window fetches the newer build, which waits; the window closes.
+            self.new_tab(s)
+            self.visit(s, server.url)
+            self.assert_runs(s, self.a, "")
+            s.wait_until(lambda: s.js_async("navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)"),
+                         "the newer build waiting")
+            s.driver.close()
+            # A third opens while the first still runs the older build: it runs that build too.
+            s.driver.switch_to.window(first)
+            self.new_tab(s)
+            self.visit(s, server.url)
+            self.assert_runs(s, self.a, "")
+            third = s.driver.current_window_handle
+            # The first window still gets the older build's every file, its rules opened from it too.
+            s.driver.switch_to.window(first)
+            self.assert_runs(s, self.a, "")
+            s.driver.find_element("css selector", "#guide-link a").click()
+            s.driver.switch_to.window([handle for handle in s.driver.window_handles if handle not in (first, third)][0])
+            s.wait_until(lambda: s.js("return document.readyState") == "complete", "the rules' page")
+            self.assertIn("Experience and levels", s.js("return document.body.textContent"))
+            self.assertFalse(s.js("return document.body.innerHTML.includes('build B')"))
+            s.driver.close()
+            s.driver.switch_to.window(third)
+            s.driver.close()
+            s.driver.switch_to.window(first)
+            self.assertIn(cache_name(server.url, self.a), s.js_async("caches.keys()"))
+            # Once it is the only window, its next visit runs the newer build, whole.
+            self.visit(s, server.url)
+            self.assert_runs(s, self.b, "B")
+            s.wait_until(lambda: s.js_async("caches.keys()") == [cache_name(server.url, self.b)],
+                         "build A's cache gone")
+
+    def test_a_newer_build_that_answers_late_never_takes_over(self):
+        # Build A's worker gives the newer one no time at all to answer, as a machine too busy
+        # to start it within the worker's wait would.
+        path = os.path.join(self.a, "worker.js")
+        with open(path, encoding="utf-8") as file:
+            source = file.read()
+        self.assertIn("const ASK_MS = 2000;", source)
+        with open(path, "w", encoding="utf-8") as file:
+            file.write(source.replace("const ASK_MS = 2000;", "const ASK_MS = 0;"))
+        # B deployed after it, as the server's conditional answers see it.
+        later = os.path.getmtime(path) + 60
+        os.utime(os.path.join(self.b, "worker.js"), (later, later))
+        with Server(self.a) as server, PageSession(server.url) as s:
+            s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": COMPILE_WATCH})
+            wait_until_kept(s)
+            server.folder = self.b
+            self.visit(s, server.url)
+            self.assert_runs(s, self.a, "")
+            waiting = "navigator.serviceWorker.getRegistration().then((r) => !!r.waiting)"
+            s.wait_until(lambda: s.js_async(waiting), "the newer build waiting")
+            for visit in range(2):
+                self.visit(s, server.url)
+                self.assert_runs(s, self.a, "")
+                self.assertTrue(s.js_async(waiting))
+                self.assertIn(cache_name(server.url, self.a), s.js_async("caches.keys()"))
 
     def test_a_build_the_server_holds_only_in_part_is_never_kept(self):
         # B's worker over A's files: the server changed under a worker, or a deploy half done.

@@ -61,6 +61,27 @@ open.onerror = () => done(String(open.error));
 """
 
 
+STORED_NAMES = """
+const done = arguments[arguments.length - 1];
+const open = indexedDB.open("/saves");
+open.onerror = () => done({error: String(open.error)});
+open.onsuccess = () => {
+  const db = open.result;
+  const request = db.transaction("FILE_DATA").objectStore("FILE_DATA").getAllKeys();
+  request.onsuccess = () => { db.close(); done(request.result.filter((key) => key.endsWith(".OXL"))); };
+  request.onerror = () => { db.close(); done({error: String(request.error)}); };
+};
+"""
+
+
+def stored_names(s):
+    """The names of the files in the browser's storage, their contents left unread."""
+    names = s.driver.execute_async_script(STORED_NAMES)
+    if "error" in names:
+        raise AssertionError("the storage could not be read: %s" % names["error"])
+    return sorted(key[len("/saves/"):] for key in names)
+
+
 def stored(s):
     """{name: bytes} of the saved games in the browser's storage."""
     files = s.driver.execute_async_script(STORED)
@@ -100,6 +121,27 @@ def note(s):
     return s.js("return document.getElementById('storage').textContent")
 
 
+# Notes every reading of a record's contents the page asks of the storage, by key, and every
+# listing of the store's keys.
+READ_WATCH = """
+window.recordsRead = [];
+window.listings = 0;
+for (const name of ["get", "getAll", "openCursor"]) {
+  for (const kind of [IDBObjectStore, IDBIndex]) {
+    const original = kind.prototype[name];
+    kind.prototype[name] = function (key) {
+      window.recordsRead.push(name === "get" ? String(key) : name + " of every record");
+      return original.apply(this, arguments);
+    };
+  }
+}
+const keys = IDBObjectStore.prototype.getAllKeys;
+IDBObjectStore.prototype.getAllKeys = function () { window.listings += 1; return keys.apply(this, arguments); };
+"""
+
+MIB = 1024 * 1024
+
+
 class SavedGames(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="crisis-web-saves-")
@@ -113,7 +155,7 @@ class SavedGames(unittest.TestCase):
 
     def put(self, s, name, data):
         self.open_file(s, name, data)
-        s.wait_until(lambda: name in stored(s) and name in s.files(), "%s in storage" % name)
+        s.wait_until(lambda: name in stored_names(s) and name in s.files(), "%s in storage" % name)
 
     def to_the_hail(self, s, name):
         s.wait_for("Press any key to continue")
@@ -155,6 +197,66 @@ class SavedGames(unittest.TestCase):
             s.driver.switch_to.window(second)
             s.wait_until(lambda: s.files() == ["ANNA.OXL", "ONE.OXL", "TWO.OXL"],
                          "the first tab's save in the second tab's list")
+
+    def test_the_list_reads_a_record_only_when_it_is_new_or_changed(self):
+        with serve() as url, PageSession(url) as s:
+            s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": READ_WATCH})
+            s.reload()
+            self.put(s, "ANNA.OXL", save_bytes())
+            self.put(s, "BORIS.OXL", save_bytes(first=b"Boris"))
+
+            def listed_again():
+                before = s.js("return window.listings")
+                s.js("document.dispatchEvent(new Event('visibilitychange'))")
+                s.wait_until(lambda: s.js("return window.listings") > before, "the list read again")
+            # The page knows what it stored itself, however often the list is read.
+            listed_again()
+            listed_again()
+            self.assertEqual(s.js("return window.recordsRead"), [])
+            # Another page's save over BORIS is read once, and ANNA not at all.
+            self.assertEqual(s.driver.execute_async_script(PUT_RECORDS, [
+                ["/saves/BORIS.OXL", None, list(save_bytes(first=b"Bruno"))]]), True)
+            listed_again()
+            s.wait_until(lambda: s.js("return window.recordsRead") == ["/saves/BORIS.OXL"], "BORIS read once")
+            listed_again()
+            # The next visit knows them too; one changed meanwhile is read, once.
+            self.assertEqual(s.driver.execute_async_script(PUT_RECORDS, [
+                ["/saves/ANNA.OXL", None, list(save_bytes(first=b"Anne"))]]), True)
+            s.reload()
+            s.wait_until(lambda: s.js("return window.recordsRead") == ["/saves/ANNA.OXL"], "ANNA read once")
+            self.assertEqual(s.files(), ["ANNA.OXL", "BORIS.OXL"])
+            listed_again()
+            # The bytes are read when the player downloads the file, or the game loads it.
+            self.assertEqual(s.downloaded("BORIS.OXL"), save_bytes(first=b"Bruno"))
+            self.to_the_hail(s, "ANNA")
+            self.assertEqual(s.js("return window.recordsRead"), ["/saves/ANNA.OXL"] + ["/saves/BORIS.OXL", "/saves/ANNA.OXL"])
+
+    def test_a_file_larger_than_the_reader_takes_is_refused_at_once(self):
+        cases = (("BIG.OXL", 70 * MIB, False), ("EDGE.OXL", 64 * MIB + 1, False), ("FULL.OXL", 64 * MIB, True))
+        with serve() as url, PageSession(url) as s:
+            s.wait_for("Press any key to continue")
+            s.type("x")
+            s.cursor_after("Do you wish to load a saved game? ")
+            for name, size, kept in cases:
+                with self.subTest(name=name):
+                    path = os.path.join(self.folder, name)
+                    with open(path, "wb") as file:
+                        file.write(save_bytes(first=name[:-4].encode()))
+                        file.truncate(size)
+                    s.upload(path)
+                    if kept:
+                        s.wait_until(lambda: name in s.files(), "%s in the list" % name)
+                        self.assertEqual(note(s), "")
+                    else:
+                        refusal = name + " was not opened: it is larger than 64 MiB, which no saved game is."
+                        s.wait_until(lambda: note(s) == refusal, "the refusal of %s" % name)
+                        self.assertNotIn(name, s.files())
+            self.assertEqual(stored_names(s), ["FULL.OXL"])
+            # The game waits at its question as before, and loads what was kept.
+            s.type("y")
+            s.wait_for("What is the file name of the saved game?[No extension]")
+            s.line("FULL")
+            s.wait_for("Enter your verification code!")
 
     def test_a_name_the_page_cannot_keep_is_refused_as_the_game_refuses_a_save(self):
         for name in ("../UP", "/ABS", "sub/NAME"):

@@ -5,7 +5,7 @@
 import assert from "node:assert/strict";
 import test from "node:test";
 
-import { keepsName, nameOfOpenedFile, readRecord } from "../../../src/platform/browser/page/saves.js";
+import { keepsName, nameOfOpenedFile, readRecord, stampOf } from "../../../src/platform/browser/page/saves.js";
 
 test("the page keeps files, not folders", () => {
   const cases = [
@@ -65,5 +65,17 @@ test("a record of the storage is a saved game, a broken file, or no file of the 
   }
   const game = readRecord("/saves/ANNA.OXL", file({})).game;
   assert.deepEqual([...game.bytes], [65, 13, 10]);
+  assert.equal(game.size, 3);
   assert.equal(game.time, 5000);
+});
+
+test("a record's timestamp tells whether it has changed", () => {
+  const cases = [
+    ["the same date", new Date(5000), new Date(5000), true],
+    ["another date", new Date(5000), new Date(5001), false],
+    ["a date and its number", new Date(5000), 5000, false],
+    ["a number and its text", 5000, "5000", false],
+    ["the same text", "not a date", "not a date", true],
+  ];
+  for (const [name, before, after, same] of cases) assert.equal(stampOf(before) === stampOf(after), same, name);
 });

@@ -3,7 +3,9 @@
 // the storage holds it; it never touches another (another tab's saves stay), and what another
 // tab saved shows in this tab's list. The records are the ones the page has always kept: the
 // database "/saves", its store "FILE_DATA", each keyed by its file's path, {timestamp, mode,
-// contents}. Files opened from the computer go in as NAME.OXL, never over a stored save.
+// contents}. Files opened from the computer go in as NAME.OXL, never over a stored save. The
+// list holds names and sizes, never bytes: a file's bytes are read when the game loads it or the
+// player downloads it, and a record is read for the list only when it is new or has changed.
 
 import { SaveAnswer } from "./contract.js";
 import { keepSavedGames } from "./offline.js";
@@ -15,8 +17,10 @@ const FOLDER = "/saves/";
 const REGULAR_FILE = 0o100000;
 const FILE_TYPE = 0o170000;
 // The reader refuses a file whose ten lines do not end within 64 MiB and never reads past
-// that, so an opened file keeps no more: a huge file costs no more than that.
-const LARGEST_READ = 64 * 1024 * 1024 + 1;
+// that: an opened file larger than that is refused at once and never stored, and no more than
+// that of a stored one (an older page's) is handed to the game.
+const READER_LIMIT = 64 * 1024 * 1024;
+const LARGEST_READ = READER_LIMIT + 1;
 
 // The page's answers to the game, which turns them into the system's words.
 export const { SAVED, NO_SUCH_FILE, NO_SPACE, STORAGE_FAILED } = SaveAnswer;
@@ -37,13 +41,19 @@ function isDate(time) {
   return (time instanceof Date && Number.isFinite(time.getTime())) || Number.isFinite(time);
 }
 
-// What a record of the store is: {game: {name, bytes, time}} for a saved game as the page keeps
-// it, {broken: name} for a file of the folder that is not, or null for anything else (the folder
+// The saved game's name a key of the store stands for, or null for any other key (the folder
 // itself, a temporary file).
-export function readRecord(key, value) {
+function nameOfKey(key) {
   if (typeof key !== "string" || !key.startsWith(FOLDER)) return null;
   const name = key.slice(FOLDER.length);
-  if (!keepsName(name) || !name.endsWith(".OXL")) return null;
+  return keepsName(name) && name.endsWith(".OXL") ? name : null;
+}
+
+// What a record of the store is: {game: {name, bytes, size, time}} for a saved game as the page
+// keeps it, {broken: name} for a file of the folder that is not, or null for anything else.
+export function readRecord(key, value) {
+  const name = nameOfKey(key);
+  if (name === null) return null;
   const good = value !== null && typeof value === "object" && ArrayBuffer.isView(value.contents) &&
     Number.isInteger(value.mode) && (value.mode & FILE_TYPE) === REGULAR_FILE && isDate(value.timestamp);
   if (!good) return { broken: name };
@@ -52,16 +62,28 @@ export function readRecord(key, value) {
     game: {
       name,
       bytes: new Uint8Array(contents.buffer, contents.byteOffset, contents.byteLength),
+      size: contents.byteLength,
       time: +value.timestamp,
     },
   };
 }
 
+// A record's timestamp as the store's index holds it, as text: what tells whether a record
+// has changed since the list last read it.
+export function stampOf(timestamp) {
+  return timestamp instanceof Date ? "date " + timestamp.getTime() : typeof timestamp + " " + String(timestamp);
+}
+
 let database = null;  // the open storage; null where the browser refused it
 let memory = null;    // the saves of this page alone, where there is no storage: name -> bytes
 let ready = null;     // settles once the storage is open, or refused
-let games = [];       // the list shown: {name, bytes, time}, by name
-let downloadUrls = [];
+let games = [];       // the list shown: {name, size, time}, by name
+// What the list knows of each record: name -> {stamp, game: {name, size, time}, or null when
+// the record is no saved game}; a record whose stamp is unchanged is not read again, at this
+// visit or the next (the page keeps what it knows beside the records, under KNOWN).
+let known = new Map();
+const KNOWN = "crisis: saved games known";
+let downloadUrl = null;
 let refreshing = Promise.resolve();
 let notes = { refused: "", unreadable: "", broken: "", opened: [] };
 // The note line is an alert: it is written again only when what it says changes, so a list read
@@ -74,6 +96,7 @@ let savesList, noteLine, others;
 export function openSaves(listElement, noteElement) {
   savesList = listElement;
   noteLine = noteElement;
+  known = remembered();
   ready = openDatabase();
   refresh();
   if (typeof BroadcastChannel === "function") {
@@ -127,32 +150,92 @@ function transact(mode, act) {
   });
 }
 
-// Every record, read in one go: [key, value].
-function allRecords() {
-  if (memory) return Promise.resolve([...memory].map(([name, bytes]) => [FOLDER + name, bytes]));
-  const records = [];
-  return transact("readonly", (store) => {
-    const cursor = store.openCursor();
-    cursor.onsuccess = () => {
-      if (!cursor.result) return;
-      records.push([cursor.result.key, cursor.result.value]);
-      cursor.result.continue();
-    };
-    return cursor;
-  }).then(() => records);
+// The keys of the store and, for each record its index has, its timestamp's stamp; no record's
+// contents are read.
+function storedKeys() {
+  return new Promise((resolve, reject) => {
+    const transaction = database.transaction(STORE, "readonly");
+    const store = transaction.objectStore(STORE);
+    const all = store.getAllKeys();
+    const stamps = new Map();
+    if (store.indexNames.contains("timestamp")) {
+      const cursor = store.index("timestamp").openKeyCursor();
+      cursor.onsuccess = () => {
+        if (!cursor.result) return;
+        stamps.set(cursor.result.primaryKey, stampOf(cursor.result.key));
+        cursor.result.continue();
+      };
+    }
+    transaction.oncomplete = () => resolve({ keys: all.result, stamps });
+    transaction.onerror = () => reject(transaction.error);
+    transaction.onabort = () => reject(transaction.error || new Error("the storage gave up"));
+  });
+}
+
+// What the list knows of one record, read afresh; its contents are let go at once.
+async function learn(key, stamp) {
+  const value = await transact("readonly", (store) => store.get(key));
+  const record = value === undefined ? null : readRecord(key, value);
+  if (!record) return null;
+  const game = record.game ? { name: record.game.name, size: record.game.size, time: record.game.time } : null;
+  return { stamp, game };
+}
+
+// The list's knowledge brought up to date: records new or changed since the last reading are
+// read, one at a time, the others taken as they were.
+async function learnRecords() {
+  const { keys, stamps } = await storedKeys();
+  const now = new Map();
+  for (const key of keys) {
+    const name = nameOfKey(key);
+    if (name === null) continue;
+    const stamp = stamps.get(key);
+    const before = known.get(name);
+    // A record with no timestamp the index takes is read every time: none of the page's own.
+    const knowledge = before && stamp !== undefined && before.stamp === stamp ? before : await learn(key, stamp);
+    if (knowledge) now.set(name, knowledge);
+  }
+  known = now;
+  remember();
+}
+
+// What an earlier visit knew, as remember() kept it: {name: [stamp, size or null, time]}.
+function remembered() {
+  try {
+    const kept = JSON.parse(localStorage.getItem(KNOWN) || "{}");
+    const entries = Object.entries(kept && typeof kept === "object" ? kept : {}).filter(([name, entry]) =>
+      keepsName(name) && Array.isArray(entry) && typeof entry[0] === "string" &&
+      (entry[1] === null || Number.isSafeInteger(entry[1])) && Number.isFinite(entry[2]));
+    return new Map(entries.map(([name, [stamp, size, time]]) =>
+      [name, { stamp, game: size === null ? null : { name, size, time } }]));
+  } catch (error) {
+    return new Map();  // no storage for it, or not what this page keeps: every record is read
+  }
+}
+
+function remember() {
+  const kept = {};
+  for (const [name, entry] of known) {
+    if (entry.stamp !== undefined) kept[name] = [entry.stamp, entry.game ? entry.game.size : null, entry.game ? entry.game.time : 0];
+  }
+  try {
+    localStorage.setItem(KNOWN, JSON.stringify(kept));
+  } catch (error) { /* no room or no storage: the next visit reads the records again */ }
 }
 
 async function readList() {
   await ready;
   try {
-    const records = await allRecords();
+    if (memory) {
+      known = new Map([...memory].map(([name, bytes]) =>
+        [name, { stamp: undefined, game: { name, size: bytes.length, time: 0 } }]));
+    } else {
+      await learnRecords();
+    }
     notes.unreadable = "";
-    const read = memory
-      ? records.map(([key, bytes]) => ({ game: { name: key.slice(FOLDER.length), bytes, time: 0 } }))
-      : records.map(([key, value]) => readRecord(key, value)).filter((record) => record);
-    games = read.filter((record) => record.game).map((record) => record.game)
+    games = [...known.values()].filter((entry) => entry.game).map((entry) => entry.game)
       .sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    const broken = read.filter((record) => record.broken).map((record) => record.broken).sort();
+    const broken = [...known].filter(([, entry]) => !entry.game).map(([name]) => name).sort();
     notes.broken = broken.length === 0 ? "" : "Skipped in the browser's storage, as no saved game: " +
       broken.join(", ") + ".";
   } catch (error) {
@@ -178,6 +261,17 @@ export function savedGames() {
   return games;
 }
 
+// Puts a file into the storage, over a stored one ("put") or only where none is ("add"), and
+// tells the list what it holds now, so the list need not read it back.
+async function storeFile(name, bytes, how) {
+  const timestamp = new Date();
+  await transact("readwrite", (store) =>
+    store[how]({ timestamp, mode: REGULAR_FILE | 0o666, contents: bytes }, FOLDER + name));
+  known.set(name, { stamp: stampOf(timestamp), game: { name, size: bytes.length, time: +timestamp } });
+  tellOtherTabs();
+  keepSavedGames();  // the browser is asked once to keep them, at the first game stored
+}
+
 // Saves a file for the game: SAVED once the storage holds it, else why not.
 export async function writeSave(name, bytes) {
   await ready;
@@ -186,13 +280,10 @@ export async function writeSave(name, bytes) {
     memory.set(name, bytes);
   } else {
     try {
-      await transact("readwrite", (store) =>
-        store.put({ timestamp: new Date(), mode: REGULAR_FILE | 0o666, contents: bytes }, FOLDER + name));
+      await storeFile(name, bytes, "put");
     } catch (error) {
       return error && error.name === "QuotaExceededError" ? NO_SPACE : STORAGE_FAILED;
     }
-    tellOtherTabs();
-    keepSavedGames();  // the browser is asked once to keep them, at the first game stored
   }
   await refresh();
   return SAVED;
@@ -219,8 +310,8 @@ export async function readSave(name) {
 }
 
 // Files from the computer go into storage as NAME.OXL, to be read by the game's reader by that
-// name; one that is no saved game's name, or whose name is stored already, stays out, and the
-// line under the list says so.
+// name; one that is no saved game's name, that is larger than the reader takes, or whose name
+// is stored already, stays out, and the line under the list says so.
 export async function openFiles(files) {
   await ready;
   notes.opened = [];
@@ -231,18 +322,22 @@ export async function openFiles(files) {
       notes.opened.push(file.name + " was not opened: a saved game's name ends in .OXL.");
       continue;
     }
-    const bytes = new Uint8Array(await file.slice(0, LARGEST_READ).arrayBuffer());
+    if (file.size > READER_LIMIT) {
+      notes.opened.push(file.name + " was not opened: it is larger than 64 MiB, which no saved game is.");
+      continue;
+    }
     const kept = name + " is saved here already, and is kept.";
+    if (memory && memory.has(name)) {
+      notes.opened.push(file.name + " was not opened: " + kept);
+      continue;
+    }
+    const bytes = new Uint8Array(await file.arrayBuffer());
     if (memory) {
-      if (memory.has(name)) notes.opened.push(file.name + " was not opened: " + kept);
-      else memory.set(name, bytes);
+      memory.set(name, bytes);
       continue;
     }
     try {
-      await transact("readwrite", (store) =>
-        store.add({ timestamp: new Date(), mode: REGULAR_FILE | 0o666, contents: bytes }, FOLDER + name));
-      tellOtherTabs();
-      keepSavedGames();
+      await storeFile(name, bytes, "add");
     } catch (error) {
       notes.opened.push(file.name + " was not opened: " +
         (error && error.name === "ConstraintError" ? kept : "the browser's storage refused it (" + error + ")."));
@@ -250,7 +345,6 @@ export async function openFiles(files) {
   }
   await refresh();
 }
-
 
 function showNotes() {
   const lines = [notes.refused, notes.unreadable, notes.broken, ...notes.opened].filter((line) => line);
@@ -263,18 +357,34 @@ function showNotes() {
   }
 }
 
+// A saved game's download link: its bytes are read from the storage when it is followed, and
+// the link then followed again to the file they make.
+function offerDownload(event) {
+  const link = event.currentTarget;
+  if (link.dataset.ready === "yes") {
+    delete link.dataset.ready;
+    return;
+  }
+  event.preventDefault();
+  readSave(link.download).then((answer) => {
+    if (answer.code !== SAVED) return;
+    if (downloadUrl) URL.revokeObjectURL(downloadUrl);
+    downloadUrl = URL.createObjectURL(new Blob([answer.bytes], { type: "application/octet-stream" }));
+    link.href = downloadUrl;
+    link.dataset.ready = "yes";
+    link.click();
+  });
+}
+
 function showSavedGames() {
-  downloadUrls.forEach((url) => URL.revokeObjectURL(url));
-  downloadUrls = [];
   savesList.textContent = "";
   for (const game of games) {
-    const url = URL.createObjectURL(new Blob([game.bytes], { type: "application/octet-stream" }));
-    downloadUrls.push(url);
     const item = document.createElement("li");
     const link = document.createElement("a");
-    link.href = url;
+    link.href = encodeURIComponent(game.name);  // followed only once the bytes are read
     link.download = game.name;
     link.textContent = game.name;
+    link.addEventListener("click", offerDownload);
     item.appendChild(link);
     savesList.appendChild(item);
   }
