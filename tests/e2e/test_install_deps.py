@@ -28,7 +28,8 @@ WINDOWS = ["g++-mingw-w64-x86-64-posix", "googletest", "wine", "wine64", "tmux",
 
 # What tools/dist and the release's checks need: the Debian roots, the package's tools, the web
 # page's and the Windows build's compilers, lintian, diffoscope and faketime.
-RELEASE = ["mmdebstrap", "dpkg-dev", "python3", "emscripten", "esbuild", "node-acorn", "unifont",
+RELEASE = ["mmdebstrap", "dpkg-dev", "python3", "emscripten", "binaryen", "zopfli", "esbuild",
+           "node-acorn", "unifont",
            "g++-mingw-w64-x86-64-posix", "lintian", "diffoscope-minimal", "faketime"]
 
 # What the script itself runs, taken from this system; with apt, it also unpacks a package.
@@ -76,8 +77,8 @@ class Groups(unittest.TestCase):
         self.assertEqual(ci[:len(test)], test)
         web = packages("--web")
         self.assertEqual(web[len(build):],
-                         ["emscripten", "esbuild", "node-acorn", "unifont", "chromium", "chromium-driver",
-                          "python3-selenium", "npm"])
+                         ["emscripten", "binaryen", "zopfli", "esbuild", "node-acorn", "unifont",
+                          "chromium", "chromium-driver", "python3-selenium", "npm"])
         windows = packages("--windows")
         self.assertEqual(windows[len(build):], WINDOWS)
         release = packages("--release")
