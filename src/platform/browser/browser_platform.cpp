@@ -64,6 +64,7 @@ Options PageOptions() {
     options.Fast = PageReplayFast();
   } else {
     options.Record = kPageRecording;  // every game, for the page to offer
+    options.Fast = PagePlaysFast();
   }
   return options;
 }

@@ -14,6 +14,8 @@ EM_JS(int, crisis_replay_wanted, (), { return Module.page.replay ? 1 : 0; });
 
 EM_JS(int, crisis_replay_fast, (), { return Module.page.replay && Module.page.replay.fast ? 1 : 0; });
 
+EM_JS(int, crisis_plays_fast, (), { return Module.page.fast ? 1 : 0; });
+
 // Copies the recording's next bytes; 0 at its end.
 EM_JS(int, crisis_replay_fill, (char* into, int room), {
   return Module.page.replay.fill(HEAPU8.subarray(into, into + room));
@@ -50,6 +52,10 @@ bool PageHasReplay() {
 
 bool PageReplayFast() {
   return crisis_replay_fast() != 0;
+}
+
+bool PagePlaysFast() {
+  return crisis_plays_fast() != 0;
 }
 
 std::unique_ptr<FileReading> PageReplayFile() {

@@ -23,6 +23,8 @@ class PageRecording final : public RecordingOutput {
 // Whether the player opened a recording to replay in this run, and whether without delays.
 bool PageHasReplay();
 bool PageReplayFast();
+// Whether the page asks for its game without delays and tones (index.html?fast).
+bool PagePlaysFast();
 
 // The recording the player opened, as a file to read.
 std::unique_ptr<FileReading> PageReplayFile();

@@ -13,15 +13,16 @@
 //   readSave(name)               resolves with {code: Saved, bytes} or {code}
 //   record(bytes)                the next bytes of this run's recording
 //   replay                       null, or the recording to replay: {fast, fill(into) -> count}
+//   fast                         a game (no replay) with no delays and no tones
 //   keyPressed() -> bool         takes a key typed since the last wait, if there is one
 //   tell(summary, line)          the replay's or the recording's closing word
 
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 12> PageMembers = {
-    "show",      "log",      "nextKey", "waitUntil", "tone",       "end",
-    "writeSave", "readSave", "record",  "replay",    "keyPressed", "tell",
+inline constexpr std::array<std::string_view, 13> PageMembers = {
+    "show",     "log",    "nextKey", "waitUntil", "tone",       "end",  "writeSave",
+    "readSave", "record", "replay",  "fast",      "keyPressed", "tell",
 };
 
 // What a text handed to the page's log is: the game's text, the player's typing as the line

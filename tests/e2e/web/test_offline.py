@@ -82,7 +82,7 @@ def new_campaign_to_the_hail(s):
     s.type("k")
     s.wait_for("Enter your verification code.")
     s.line(code)
-    s.wait_for("GOOD LUCK!!!", timeout=120)
+    s.wait_for("GOOD LUCK!!!")
     s.type("k")
     s.wait_for("[Q]uit game")
     return code
@@ -118,7 +118,9 @@ def keep_line(s):
 
 class NoNetwork(unittest.TestCase):
     def test_a_campaign_saved_and_loaded_with_the_server_gone(self):
-        with Server() as server, PageSession(server.url) as s:
+        # ?fast: a game without delays, the briefing at once (the page's own pace is
+        # test_campaign's); the address the worker keeps is the page's, with it or without.
+        with Server() as server, PageSession(server.url + "?fast") as s:
             set_storage_permission(s, server.url.rstrip("/"), "denied")
             to_the_load_question(s)
             wait_until_kept(s)

@@ -82,6 +82,10 @@ export function fail(reason) {
 }
 
 // A new game, or, given a recording the player opened ({name, bytes}), its replay.
+// A page opened as index.html?fast plays its games without delays and tones, as crisis --fast
+// does: for scripts and tests, which need no typed-out briefing.
+const PLAYS_FAST = new URLSearchParams(location.search).has("fast");
+
 export function startRun(replay = null, fast = false) {
   run = { ended: null, replay: replay ? replay.name : null, said: { summary: "", problems: [] } };
   const owner = run;
@@ -107,6 +111,7 @@ export function startRun(replay = null, fast = false) {
     readSave,
     record: (bytes) => { if (run === owner) record(bytes); },
     replay: replay ? replaySource(replay.bytes, fast) : null,
+    fast: !replay && PLAYS_FAST,
     keyPressed: () => run === owner && takeWaitingKey(),
     tell: (summary, line) => {
       if (summary) said.summary = line;
