@@ -2,17 +2,12 @@
 key), the page reloaded, the save loaded with its code, a quit (the PgDn key), the end of the
 game and a new game after it."""
 
-import sys
-import time
 import unittest
 
 import crisis_page
 from crisis_page import PageSession, serve
 
 CODE_LABEL = "Your verification code is "
-# 60 ms a typed character and two half-second pauses, for a first name of four letters.
-TYPED_CHARACTERS = 16 + 11 + (5 + 4 + 58) + 576 + 25 + 12
-NOMINAL_SECONDS = (60 * TYPED_CHARACTERS + 1000) / 1000.0
 GAME_OVER = "The game is over. Press a key or click to play again."
 # The briefing's screen as the page's log holds it for a reader, a line an entry.
 BACKGROUND = [
@@ -47,7 +42,8 @@ class Campaign(unittest.TestCase):
 
     def test_new_campaign_save_reload_load_and_a_new_game(self):
         from selenium.webdriver.common.keys import Keys
-        with serve() as url, PageSession(url) as s:
+        # ?fast: the briefing at once (its pace on the page is bench/web_page.py's to measure).
+        with serve() as url, PageSession(url + "?fast") as s:
             self.start(s)
             s.type("n")
             s.cursor_after("What is your first name? ")
@@ -68,10 +64,7 @@ class Campaign(unittest.TestCase):
             self.assertEqual(rows[0].rstrip(),
                              "     Hi Anna, you have just beamed up from Rakash 4. After saving")
             s.line(code)
-            started = time.monotonic()
-            s.wait_for("GOOD LUCK!!!", timeout=NOMINAL_SECONDS + 60)
-            print("\nthe briefing's last character showed %.2f s after the code (nominal %.2f s)"
-                  % (time.monotonic() - started, NOMINAL_SECONDS - 0.06), file=sys.stderr)
+            s.wait_for("GOOD LUCK!!!")
             rows = s.rows()
             self.assertEqual(rows[9].rstrip(), code)
             self.assertEqual(rows[10].rstrip(), " " * 24 + "This mission is TOP SECRET!")
