@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{64} << 10;
-
 RecordingStep StepOf(RecordingStep::Kind kind, int line = 0) {
   RecordingStep step;
   step.What = kind;
@@ -105,7 +103,7 @@ bool IsReason(std::string_view text) {
 }  // namespace
 
 RecordingReader::RecordingReader(FileReading& file, std::function<void()> betweenReads)
-    : file_(file), betweenReads_(std::move(betweenReads)), buffer_(new char[kBufferSize]) {}
+    : file_(file), bytes_(FillFrom(file, std::move(betweenReads))) {}
 
 void RecordingReader::Break(std::string why) {
   ahead_.clear();
@@ -118,23 +116,6 @@ std::string RecordingReader::Problem() const {
   return "line " + std::to_string(last_.Line) + ": " + last_.Text;
 }
 
-void RecordingReader::Fill() {
-  for (;;) {
-    betweenReads_();
-    const std::ptrdiff_t count = file_.Fill(buffer_.get(), kBufferSize);
-    if (count == FileReading::Interrupted) continue;
-    if (count < 0) {
-      Break("the recording could not be read: " + file_.Reason());
-    } else if (count == 0) {
-      fileEnded_ = true;
-    } else {
-      next_ = 0;
-      filled_ = static_cast<std::size_t>(count);
-    }
-    return;
-  }
-}
-
 // The next line without its line end (a CR before the LF goes too); the file's last line
 // counts without one. False at the file's end, or when the file broke its limits.
 bool RecordingReader::ReadLine() {
@@ -142,23 +123,22 @@ bool RecordingReader::ReadLine() {
   line_.clear();
   ++lineNumber_;
   for (;;) {
-    if (next_ == filled_) {
-      if (fileEnded_) return !line_.empty();
-      Fill();
-      if (over_) return false;
-      continue;
+    const std::string_view ahead = bytes_.Ahead();
+    if (ahead.empty()) {
+      if (!bytes_.Failed()) return !line_.empty();
+      Break("the recording could not be read: " + file_.Reason());
+      return false;
     }
-    const char* start = buffer_.get() + next_;
-    const char* stop = buffer_.get() + filled_;
-    const char* lineEnd = std::find(start, stop, '\n');
-    const auto count = static_cast<std::size_t>(lineEnd - start) + (lineEnd != stop ? 1 : 0);
+    const std::size_t lineEnd = ahead.find('\n');
+    const std::size_t length = lineEnd == std::string_view::npos ? ahead.size() : lineEnd;
+    const std::size_t count = length + (lineEnd != std::string_view::npos ? 1 : 0);
+    line_.append(ahead.data(), length);
+    bytes_.Take(count);
     taken_ += count;
-    next_ += count;
     if (taken_ > RecordingLimit) {
       Break("the recording is larger than 64 MiB");
       return false;
     }
-    line_.append(start, static_cast<std::size_t>(lineEnd - start));
     // A CR that another byte follows within the line: the file's lines end in CR alone. Only
     // within the line's limit, so the same file breaks at the same place however it is read.
     if (const std::size_t cr = line_.find('\r');
@@ -172,7 +152,7 @@ bool RecordingReader::ReadLine() {
       Break("the line is longer than " + std::to_string(RecordingLineLimit) + " bytes");
       return false;
     }
-    if (lineEnd != stop) {
+    if (lineEnd != std::string_view::npos) {
       if (!line_.empty() && line_.back() == '\r') line_.pop_back();
       return true;
     }

@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <string>
 
 #include "console/key_event.hpp"
+#include "game/buffered_bytes.hpp"
 #include "game/file_store.hpp"
 #include "recording/recording.hpp"
 
@@ -61,7 +61,6 @@ class RecordingReader {
 
   bool ReadLine();
   bool ReadMeaningfulLine();
-  void Fill();
   void Break(std::string why);
   void ReadSteps();
   void ReadStep(std::string_view word, std::string_view rest);
@@ -74,12 +73,8 @@ class RecordingReader {
   void CheckNothingFollows();
 
   FileReading& file_;
-  std::function<void()> betweenReads_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
+  BufferedBytes bytes_;
   std::size_t taken_ = 0;
-  bool fileEnded_ = false;
   std::string line_;
   int lineNumber_ = 0;
   std::deque<RecordingStep> ahead_;
