@@ -14,6 +14,7 @@
 #include "recording/recording_reader.hpp"
 #include "recording/recording_text.hpp"
 #include "program/session.hpp"
+#include "recording/replay.hpp"
 
 namespace {
 
@@ -100,7 +101,7 @@ class NoFiles final : public FileStore {
   std::unique_ptr<FileReading> OpenFile(const std::string&, std::string&) override { std::abort(); }
 };
 
-void Replay(std::string_view bytes) {
+void ReplayBytes(std::string_view bytes) {
   Bytes file(bytes, bytes.size() + 1, 0);
   RecordingReader reader(file, [] {});
   if (!reader.ReadHeader()) return;
@@ -121,9 +122,12 @@ void Replay(std::string_view bytes) {
   } catch (const RunEnded& ended) {
     status = ended.Status;
   }
+  // One word: where the replay left the recording (status 1), or the check's line for a
+  // recording it matches to its end (0) or as far as a recording cut short goes.
   Require(words.size() == 1);
   Require(status == 1 ? words[0].What == ClosingWord::Kind::Problem
-                      : status == 0 && words[0].What == ClosingWord::Kind::Summary);
+                      : (status == 0 || status == ::Replay::CutShortStatus) &&
+                            words[0].What == ClosingWord::Kind::Summary);
 }
 
 }  // namespace
@@ -148,6 +152,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (step.What == RecordingStep::Kind::Data) Require(step.Text.size() <= RecordingDataLineLimit);
   }
-  Replay(bytes);
+  ReplayBytes(bytes);
   return 0;
 }
