@@ -3,6 +3,7 @@
 // Each system (POSIX, Windows, the web page) fills one in; RunProgram does the rest, the same
 // on every system.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/file_store.hpp"
 #include "program/options.hpp"
 #include "recording/closing_word.hpp"
+#include "recording/daily_game.hpp"
 #include "recording/recording_writer.hpp"
 
 class Platform {
@@ -29,6 +31,12 @@ class Platform {
   virtual std::unique_ptr<FileStore> FolderStore(const std::string& folder) = 0;
   // Where a game is recorded: the file a path names.
   virtual std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) = 0;
+  // Where a new game is kept (--keep): a new file of the games folder, named by the time the
+  // game began and its seed (KeptGameName), the oldest beyond the last KeptGamesLimit removed.
+  // Null where the system keeps its games otherwise (the page).
+  virtual std::unique_ptr<RecordingOutput> KeepGame(const UtcTime& begun, std::uint64_t seed) = 0;
+  // The time now, in UTC: the day's game takes its date, a kept game its name.
+  virtual UtcTime Now() const { return UtcTimeNow(); }
   // The program and its version, as its recordings name it.
   virtual std::string ProgramName() const = 0;
   // Where a player of this system reads how to play.

@@ -232,6 +232,39 @@ bool RecordingReader::ReadHeader() {
     return false;
   }
   header_.Seed = *seed;
+  return ReadDailyLine();
+}
+
+// The day's game names its date right after the seed, and nowhere else; any other line there
+// is the recording's first step.
+bool RecordingReader::ReadDailyLine() {
+  if (!ReadMeaningfulLine()) {
+    // Cut off after the seed, or broken there: the replay says so at its first step.
+    if (!over_) {
+      last_ = StepOf(RecordingStep::Kind::Finished, lineNumber_ - 1);
+      over_ = true;
+    }
+    return true;
+  }
+  constexpr std::string_view kDaily = "daily";
+  const std::string_view line = line_;
+  if (line.substr(0, kDaily.size()) != kDaily ||
+      (line.size() > kDaily.size() && line[kDaily.size()] != ' ')) {
+    ReadStepLine();
+    return true;
+  }
+  const std::string_view text = line.substr(std::min(line.size(), kDaily.size() + 1));
+  const auto date = DateFromText(text);
+  if (!date) {
+    Break(QuotedText(text) + " is no date: the day's game is \"daily YYYY-MM-DD\"");
+    return false;
+  }
+  if (DailySeed(*date) != header_.Seed) {
+    Break("the day's game of " + DateText(*date) + " has the seed " +
+          std::to_string(DailySeed(*date)) + ", not " + std::to_string(header_.Seed));
+    return false;
+  }
+  header_.Daily = date;
   return true;
 }
 
@@ -274,13 +307,17 @@ void RecordingReader::ReadSteps() {
       }
       return;
     }
-    const std::string_view line = line_;
-    const std::size_t space = line.find(' ');
-    const std::string_view word = line.substr(0, space);
-    const std::string_view rest =
-        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-    ReadStep(word, rest);
+    ReadStepLine();
   }
+}
+
+void RecordingReader::ReadStepLine() {
+  const std::string_view line = line_;
+  const std::size_t space = line.find(' ');
+  const std::string_view word = line.substr(0, space);
+  const std::string_view rest =
+      space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+  ReadStep(word, rest);
 }
 
 void RecordingReader::Push(RecordingStep step) {
@@ -319,6 +356,8 @@ void RecordingReader::ReadStep(std::string_view word, std::string_view rest) {
     ReadFileStep(Kind::Unreadable, rest, inLoad);
   } else if (word == "end") {
     ReadEnd(rest);
+  } else if (word == "daily") {
+    Break("the day's date belongs right after the seed");
   } else {
     Break(QuotedText(word) + " is no line of a recording");
   }

@@ -62,7 +62,9 @@ class RecordingReader {
   bool ReadMeaningfulLine();
   void Fill();
   void Break(std::string why);
+  bool ReadDailyLine();
   void ReadSteps();
+  void ReadStepLine();
   void ReadStep(std::string_view word, std::string_view rest);
   void Push(RecordingStep step);
   void ReadTurn(std::string_view rest);

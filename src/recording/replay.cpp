@@ -61,6 +61,11 @@ std::string EndText(GameEnd how, int status, const Checkpoint& mark) {
          std::to_string(mark.Turn) + " turns, " + MarkText(mark);
 }
 
+// What the check's line adds for the day's game.
+std::string DailyTail(const RecordingHeader& header) {
+  return header.Daily ? "; the day's game of " + DateText(*header.Daily) : std::string();
+}
+
 // The first row that differs, for the message.
 std::string ScreenDifference(const ScreenPicture& played, const ScreenPicture& recorded) {
   for (int row = 0; row < Screen::Rows; ++row) {
@@ -197,7 +202,8 @@ void Replay::EndRun(int status) {
          .Line = "The replay matches the recording: " + std::to_string(end_.Turn) +
                  (end_.Turn == 1 ? " turn, level " : " turns, level ") +
                  std::to_string(end_.Level) + ", score " + std::to_string(end_.Score) + ", " +
-                 (how_ == GameEnd::WrongCode ? "wrong code" : std::string(GameEndName(how_)))});
+                 (how_ == GameEnd::WrongCode ? "wrong code" : std::string(GameEndName(how_))) +
+                 DailyTail(reader_.Header())});
   Device().EndRun(status);
   std::abort();  // EndRun never returns
 }

@@ -72,6 +72,7 @@ Outcome PlayKeys(const std::string& keys, RecordingOutput* output, FileStore& fi
   device.AddKeys(keys);
   Play(device, files,
        {.Seed = 7,
+        .Daily = std::nullopt,
         .Fast = false,
         .Record = output,
         .Program = "crisis test",
@@ -97,6 +98,7 @@ Outcome ReplayText(const std::string& text, FileStore& files, FileStore* saves =
   TestDevice own;
   Play(device != nullptr ? *device : own, files,
        {.Seed = 0,
+        .Daily = std::nullopt,
         .Fast = fast,
         .Record = nullptr,
         .Program = "",

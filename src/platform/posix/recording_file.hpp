@@ -10,3 +10,9 @@
 
 // Creates the file, or empties it; a failure is kept for Failure().
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path);
+
+// A regular file opened for writing already, which the recording closes.
+std::unique_ptr<RecordingOutput> RecordingToDescriptor(int fd);
+
+// A recording that has no file, for the reason given.
+std::unique_ptr<RecordingOutput> UnwrittenRecording(std::string reason);

@@ -4,6 +4,8 @@
 // it. Only a file on a disk is written, never the console, a pipe or a device (which a name
 // such as CON or NUL opens), where a reader could hold the game or end it.
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 
@@ -11,3 +13,9 @@
 
 // Creates the file the path names (UTF-8), or empties it; a failure is kept for Failure().
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path);
+
+// A file on a disk opened for writing already, which the recording closes.
+std::unique_ptr<RecordingOutput> RecordingToHandle(HANDLE file);
+
+// A recording that has no file, for the reason given.
+std::unique_ptr<RecordingOutput> UnwrittenRecording(std::string reason);
