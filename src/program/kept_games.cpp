@@ -25,9 +25,16 @@ std::string KeptGameName(const UtcTime& begun, std::uint64_t seed, int attempt) 
   AppendTwoDigits(name, begun.Minute);
   name += '-';
   AppendTwoDigits(name, begun.Second);
-  name += "Z-" + std::to_string(seed);
-  if (attempt > 1) name += "-" + std::to_string(attempt);
-  return name + std::string(kExtension);
+  // Appended piece by piece: g++ 12 warns of an overlap that cannot be (-Wrestrict) in
+  // "Z-" + std::to_string(seed).
+  name += "Z-";
+  name += std::to_string(seed);
+  if (attempt > 1) {
+    name += '-';
+    name += std::to_string(attempt);
+  }
+  name += kExtension;
+  return name;
 }
 
 // "YYYY-MM-DDTHH-MM-SSZ-SEED.crec" or "...-SEED-N.crec".

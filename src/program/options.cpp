@@ -157,10 +157,7 @@ bool IsPageAddress(std::string_view address) {
 // and keeping for a new game that is not recorded elsewhere.
 void ApplySettings(const Settings& settings, Options& o) {
   if (!o.Share.empty() && o.Page.empty()) o.Page = settings.Page;
-  if (settings.KeepGames && o.Share.empty() && o.Replay.empty() && o.Record.empty() && !o.Help &&
-      !o.Version) {
-    o.Keep = true;
-  }
+  if (settings.KeepGames && o.Share.empty() && o.Replay.empty() && o.Record.empty()) o.Keep = true;
 }
 
 // What is wrong once the settings are in: empty when nothing.

@@ -6,7 +6,8 @@
 
 namespace {
 
-// Where a new game is recorded: the file --record names, or the games folder where it is kept.
+// Where a new game is recorded: the file --record names, or the games folder where it is kept
+// (neither goes with a replay).
 std::unique_ptr<RecordingOutput> RecordingOf(const Options& options, Platform& platform,
                                              const UtcTime& begun, std::uint64_t seed) {
   if (!options.Record.empty()) return platform.RecordTo(options.Record);
@@ -44,8 +45,7 @@ int RunProgram(const Options& options, Platform& platform) {
   const std::uint64_t seed = daily          ? DailySeed(*daily)
                              : options.Seed ? *options.Seed
                                             : TimeOfDaySeed();
-  const std::unique_ptr<RecordingOutput> recording =
-      options.Replay.empty() ? RecordingOf(options, platform, begun, seed) : nullptr;
+  const std::unique_ptr<RecordingOutput> recording = RecordingOf(options, platform, begun, seed);
   const std::unique_ptr<FileStore> replaySaves =
       options.SavesTo.empty() ? nullptr : platform.FolderStore(options.SavesTo);
   PlaySession(*device, platform.Files(),

@@ -53,6 +53,7 @@ TEST(KeptGames, OnlyNamesOfThatShapeAreKeptGames) {
 // otherwise than the times.
 std::vector<std::string> Games(int count) {
   std::vector<std::string> names;
+  names.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     names.push_back(
         KeptGameName(At(2027, 1, 4, i / 60, i % 60, 0), static_cast<std::uint64_t>(1000 - i)));

@@ -21,7 +21,7 @@ namespace {
 TEST(DailyGame, TheSeedIsTheDateWrittenAsYYYYMMDD) {
   const struct {
     CalendarDate Date;
-    std::uint64_t Seed;
+    std::uint64_t Seed = 0;
   } cases[] = {
       {{.Year = 2027, .Month = 1, .Day = 4}, 20270104},
       {{.Year = 2026, .Month = 12, .Day = 31}, 20261231},
