@@ -94,6 +94,13 @@ bool IsThisGame(std::string_view program) {
          (program.size() == kName.size() || program[kName.size()] == ' ');
 }
 
+// A line's first word, and what follows the space after it.
+std::pair<std::string_view, std::string_view> WordAndRest(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  return {line.substr(0, space),
+          space == std::string_view::npos ? std::string_view() : line.substr(space + 1)};
+}
+
 // What the stores give as a reason: the system's words, printable ASCII.
 bool IsReason(std::string_view text) {
   return !text.empty() &&
@@ -246,14 +253,11 @@ bool RecordingReader::ReadDailyLine() {
     }
     return true;
   }
-  constexpr std::string_view kDaily = "daily";
-  const std::string_view line = line_;
-  if (line.substr(0, kDaily.size()) != kDaily ||
-      (line.size() > kDaily.size() && line[kDaily.size()] != ' ')) {
-    ReadStepLine();
+  const auto [word, text] = WordAndRest(line_);
+  if (word != "daily") {
+    ReadStep(word, text);
     return true;
   }
-  const std::string_view text = line.substr(std::min(line.size(), kDaily.size() + 1));
   const auto date = DateFromText(text);
   if (!date) {
     Break(QuotedText(text) + " is no date: the day's game is \"daily YYYY-MM-DD\"");
@@ -307,17 +311,9 @@ void RecordingReader::ReadSteps() {
       }
       return;
     }
-    ReadStepLine();
+    const auto [word, rest] = WordAndRest(line_);
+    ReadStep(word, rest);
   }
-}
-
-void RecordingReader::ReadStepLine() {
-  const std::string_view line = line_;
-  const std::size_t space = line.find(' ');
-  const std::string_view word = line.substr(0, space);
-  const std::string_view rest =
-      space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
-  ReadStep(word, rest);
 }
 
 void RecordingReader::Push(RecordingStep step) {

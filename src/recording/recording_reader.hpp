@@ -64,7 +64,6 @@ class RecordingReader {
   void Break(std::string why);
   bool ReadDailyLine();
   void ReadSteps();
-  void ReadStepLine();
   void ReadStep(std::string_view word, std::string_view rest);
   void Push(RecordingStep step);
   void ReadTurn(std::string_view rest);

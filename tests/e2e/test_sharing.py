@@ -136,6 +136,23 @@ class Refusals(InAFolder):
                 self.assertEqual(run(self.folder, ["--share", path, "--page", PAGE]),
                                  (1, "", "crisis: %s cannot be shared: %s\n" % (path, problem)))
 
+    def test_a_files_name_reaches_the_messages_without_a_control_character(self):
+        # An escape sequence in a name would reach the terminal as a control; UTF-8 stays.
+        for name, shown in (("a\x1b[2Jb.crec", "a?[2Jb.crec"), ("c\x9bd.crec", "c??d.crec"),
+                            ("r\u00e9cit.crec", "r\u00e9cit.crec")):
+            for arguments, verb in ((["--replay", name, "--check"], "replayed"),
+                                    (["--share", name, "--page", PAGE], "shared")):
+                with self.subTest(name=name, verb=verb):
+                    self.assertEqual(run(self.folder, arguments),
+                                     (1, "", "crisis: %s cannot be %s: cannot open it: No such file "
+                                             "or directory\n" % (shown, verb)))
+        game = subprocess.run([CRISIS, "--plain", "--fast", "--record", "x\x1b]0;t\x07.crec"],
+                              cwd=self.folder, input=b"xnAnna\nNova\nk!!!!!\nk", capture_output=True,
+                              timeout=TIMEOUT, env=ENVIRONMENT)
+        self.assertEqual(game.returncode, 0)
+        self.assertTrue(game.stderr.endswith(b"crisis: the game's recording is in x?]0;t?.crec\n"),
+                        game.stderr)
+
     def test_a_recording_whose_link_would_pass_256_kib_is_refused_quickly_with_its_size(self):
         # A recording cut off after its header and two megabytes of comments that deflate
         # cannot shrink much: a link of some 2 MB.
