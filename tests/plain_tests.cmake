@@ -1,6 +1,6 @@
 # The tests of the plain code, with no system's room linked in: the console, the game on the
-# test console with its files in memory, the recordings, the session, and the rooms every
-# system shares. Each native system's build makes them with its own compiler and C++ library
+# test console with its files in memory, the recordings, the session, the links and the kept
+# games' names, and the rooms every system shares. Each native system's build makes them with its own compiler and C++ library
 # (tests/CMakeLists.txt, tests/platform/windows/CMakeLists.txt); a system's own tests are an
 # executable of their own beside them.
 set(CRISIS_TESTS_DIR ${CMAKE_CURRENT_LIST_DIR})
@@ -19,11 +19,13 @@ set(CRISIS_PLAIN_TESTS
   combat/combat_test.cpp
   upkeep/shop_test.cpp upkeep/status_test.cpp
   savegame/save_file_test.cpp savegame/save_format_test.cpp savegame/save_game_test.cpp
-  recording/recording_reader_test.cpp recording/recording_text_test.cpp recording/replay_test.cpp
+  recording/daily_game_test.cpp recording/recording_reader_test.cpp
+  recording/recording_text_test.cpp recording/replay_test.cpp
+  program/deflate_test.cpp program/kept_games_test.cpp program/share_link_test.cpp
   platform/text/key_decoder_test.cpp platform/text/key_input_test.cpp
   platform/text/plain_stream_test.cpp platform/text/screen_renderer_test.cpp
   platform/sound/tone_queue_test.cpp platform/sound/tone_renderer_test.cpp)
 list(TRANSFORM CRISIS_PLAIN_TESTS PREPEND ${CRISIS_TESTS_DIR}/)
 add_executable(crisis_tests ${CRISIS_PLAIN_TESTS})
-target_link_libraries(crisis_tests PRIVATE crisis_game crisis_recording crisis_program crisis_text
-  crisis_tone crisis_test_console GTest::gtest GTest::gtest_main crisis_warnings)
+target_link_libraries(crisis_tests PRIVATE crisis_game crisis_recording crisis_program crisis_native
+  crisis_text crisis_tone crisis_test_console GTest::gtest GTest::gtest_main crisis_warnings)

@@ -32,13 +32,19 @@ inline constexpr std::array OptionTable = {
                .Help = "start the random numbers from N (0 to 2^64-1), not the clock",
                .Flag = nullptr,
                .Value = "N"},
+    OptionLine{.Name = "--daily",
+               .Help = "play the day's game: seeded from the date (UTC), as YYYYMMDD",
+               .Flag = &Options::Daily},
     OptionLine{.Name = "--record",
                .Help = "write a recording of the game to FILE as it is played",
                .Flag = nullptr,
                .Value = "FILE",
                .Text = &Options::Record},
+    OptionLine{.Name = "--keep",
+               .Help = "keep the game's recording with the last 100 games kept",
+               .Flag = &Options::Keep},
     OptionLine{.Name = "--replay",
-               .Help = "play the recording in FILE back; any key stops it",
+               .Help = "play the recording in FILE (or a link) back; a key stops it",
                .Flag = nullptr,
                .Value = "FILE",
                .Text = &Options::Replay},
@@ -53,6 +59,16 @@ inline constexpr std::array OptionTable = {
                .Flag = nullptr,
                .Value = "FOLDER",
                .Text = &Options::SavesTo},
+    OptionLine{.Name = "--share",
+               .Help = "print a link that replays the recording in FILE on the page",
+               .Flag = nullptr,
+               .Value = "FILE",
+               .Text = &Options::Share},
+    OptionLine{.Name = "--page",
+               .Help = "with --share: the page's address (else CRISIS_PAGE's)",
+               .Flag = nullptr,
+               .Value = "URL",
+               .Text = &Options::Page},
     OptionLine{.Name = "--help", .Help = "show this help and exit", .Flag = &Options::Help},
     OptionLine{.Name = "--version", .Help = "show the version and exit", .Flag = &Options::Version},
 };
@@ -82,7 +98,8 @@ void PrintUsage(std::FILE* stream, const std::string& manual) {
       "\n"
       "Saved games (NAME.OXL) are written to and read from the current directory.\n"
       "The same seed and the same keys play the same game, on every device; a\n"
-      "recording holds both, and a replay writes no file.\n",
+      "recording holds both, and a replay writes no file. CRISIS_KEEP_GAMES=1 in the\n"
+      "environment keeps every game as --keep does; the manual says where.\n",
       stream);
   std::fprintf(stream, "The manual: %s\n", manual.c_str());
 }
@@ -118,6 +135,13 @@ bool NamedAsASave(std::string_view path) {
 // The options that do not go together, or that need another: what is wrong, or empty.
 std::string Conflict(const Options& o) {
   const bool replay = !o.Replay.empty();
+  if (!o.Share.empty()) {
+    const bool alone = !o.Plain && !o.Fast && !o.Check && !o.Daily && !o.Keep && !o.Seed &&
+                       o.Record.empty() && !replay && o.SavesTo.empty();
+    if (!alone) return "--share prints a link and plays no game: only --page goes with it";
+  }
+  if (!o.Page.empty() && o.Share.empty())
+    return "--page is the address of --share's link: it needs --share FILE";
   if (replay && !o.Record.empty()) return "--record and --replay do not go together";
   if (NamedAsASave(o.Record)) {
     return "a recording named NAME.OXL would be a saved game's file: name it otherwise "
@@ -125,10 +149,44 @@ std::string Conflict(const Options& o) {
   }
   if (replay && o.Seed)
     return "a replay takes its seed from the recording: no --seed with --replay";
+  if (replay && o.Daily)
+    return "a replay takes its seed from the recording: no --daily with --replay";
+  if (o.Daily && o.Seed) return "the day's game takes its seed from the date: no --seed with it";
+  if (replay && o.Keep) return "a replay is no new game to keep: no --keep with --replay";
+  if (!o.Record.empty() && o.Keep)
+    return "--record names where the game's recording goes: no --keep with it";
   if (o.Check && !replay) return "--check replays a recording: it needs --replay FILE";
   if (o.Check && o.Plain) return "--check replays on no device: no --plain with it";
   if (!o.SavesTo.empty() && !replay)
     return "--saves-to is where a replay's saves go: it needs --replay FILE";
+  return {};
+}
+
+// The page's address starts a link: no blank or control character in it, and no fragment of
+// its own, which the recording's would follow.
+bool IsPageAddress(std::string_view address) {
+  return std::all_of(address.begin(), address.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte != 127 && c != '#';
+  });
+}
+
+// What the settings add to the options given: the page's address where --page is not given,
+// and keeping for a new game that is not recorded elsewhere.
+void ApplySettings(const Settings& settings, Options& o) {
+  if (!o.Share.empty() && o.Page.empty()) o.Page = settings.Page;
+  if (settings.KeepGames && o.Share.empty() && o.Replay.empty() && o.Record.empty()) o.Keep = true;
+}
+
+// What is wrong once the settings are in: empty when nothing.
+std::string Missing(const Options& o) {
+  if (o.Share.empty()) return {};
+  if (o.Page.empty())
+    return "--share needs the address where you serve the page: --page URL, or CRISIS_PAGE=URL "
+           "in the environment (the manual says how to serve it)";
+  if (!IsPageAddress(o.Page))
+    return "the page's address (--page or CRISIS_PAGE) is a URL with no blank, control character "
+           "or '#' in it";
   return {};
 }
 
@@ -138,8 +196,15 @@ const char* ProgramVersion() {
   return "crisis " CRISIS_VERSION;
 }
 
-std::optional<int> ReadOptions(int argc, const char* const* argv, const std::string& manual,
-                               Options& options) {
+Settings ReadSettings(const std::function<std::optional<std::string>(const char*)>& variable) {
+  Settings settings;
+  settings.Page = variable("CRISIS_PAGE").value_or("");
+  settings.KeepGames = variable("CRISIS_KEEP_GAMES") == "1";
+  return settings;
+}
+
+std::optional<int> ReadOptions(int argc, const char* const* argv, const Settings& settings,
+                               const std::string& manual, Options& options) {
   for (int index = 1; index < argc; ++index) {
     const std::string_view argument = argv[index];
     const auto* option =
@@ -167,6 +232,9 @@ std::optional<int> ReadOptions(int argc, const char* const* argv, const std::str
   }
   if (const std::string conflict = Conflict(options); !conflict.empty())
     return Mistake(conflict, manual);
+  ApplySettings(settings, options);
+  if (const std::string missing = Missing(options); !missing.empty())
+    return Mistake(missing, manual);
   if (options.Help) {
     PrintUsage(stdout, manual);
     return Finish(stdout);

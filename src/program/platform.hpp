@@ -3,6 +3,7 @@
 // Each system (POSIX, Windows, the web page) fills one in; RunProgram does the rest, the same
 // on every system.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "game/file_store.hpp"
 #include "program/options.hpp"
 #include "recording/closing_word.hpp"
+#include "recording/daily_game.hpp"
 #include "recording/recording_writer.hpp"
 
 class Platform {
@@ -32,6 +34,12 @@ class Platform {
   // Why the path must not take the recording, before anything is written: it names the
   // program's own output (where plain text's transcript goes). Empty when it may.
   virtual std::string RecordingProblem(const std::string& /*path*/) { return {}; }
+  // Where a new game is kept (--keep): a new file of the games folder, named by the time the
+  // game began and its seed (KeptGameName), the oldest beyond the last KeptGamesLimit removed.
+  // Null where the system keeps its games otherwise (the page).
+  virtual std::unique_ptr<RecordingOutput> KeepGame(const UtcTime& begun, std::uint64_t seed) = 0;
+  // The time now, in UTC: the day's game takes its date, a kept game its name.
+  virtual UtcTime Now() const { return UtcTimeNow(); }
   // The program and its version, as its recordings name it.
   virtual std::string ProgramName() const = 0;
   // Where a player of this system reads how to play.

@@ -4,6 +4,19 @@
 #include "platform/null/null_device.hpp"
 #include "program/session.hpp"
 
+namespace {
+
+// Where a new game is recorded: the file --record names, or the games folder where it is kept
+// (neither goes with a replay).
+std::unique_ptr<RecordingOutput> RecordingOf(const Options& options, Platform& platform,
+                                             const UtcTime& begun, std::uint64_t seed) {
+  if (!options.Record.empty()) return platform.RecordTo(options.Record);
+  if (options.Keep) return platform.KeepGame(begun, seed);
+  return nullptr;
+}
+
+}  // namespace
+
 int RunProgram(const Options& options, Platform& platform) {
   ConsoleDevice* device = nullptr;
   OpenedRecording replay;
@@ -32,12 +45,19 @@ int RunProgram(const Options& options, Platform& platform) {
   NullDevice noDevice;  // for --check
   device = options.Check ? &noDevice : platform.OpenDevice(options);
   if (device == nullptr) return 1;
-  const std::unique_ptr<RecordingOutput> recording =
-      options.Record.empty() ? nullptr : platform.RecordTo(options.Record);
+  // The day's game is the date's, read once with the time its recording is named by.
+  const UtcTime begun = platform.Now();
+  const std::optional<CalendarDate> daily =
+      options.Daily ? std::optional<CalendarDate>(begun.Date) : std::nullopt;
+  const std::uint64_t seed = daily          ? DailySeed(*daily)
+                             : options.Seed ? *options.Seed
+                                            : TimeOfDaySeed();
+  const std::unique_ptr<RecordingOutput> recording = RecordingOf(options, platform, begun, seed);
   const std::unique_ptr<FileStore> replaySaves =
       options.SavesTo.empty() ? nullptr : platform.FolderStore(options.SavesTo);
   PlaySession(*device, platform.Files(),
-              {.Seed = options.Seed ? *options.Seed : TimeOfDaySeed(),
+              {.Seed = seed,
+               .Daily = daily,
                .Fast = options.Fast,
                .Record = recording.get(),
                .Program = platform.ProgramName(),

@@ -60,8 +60,8 @@ void PlaySession(ConsoleDevice& device, FileStore& files, const SessionPlan& pla
     Play(replay, replay, &replay, plan.Replay->Header().Seed);
   }
   if (plan.Record != nullptr) {
-    Recorder recorder(*played, files, *plan.Record, {.Program = plan.Program, .Seed = plan.Seed},
-                      plan.Tell);
+    Recorder recorder(*played, files, *plan.Record,
+                      {.Program = plan.Program, .Seed = plan.Seed, .Daily = plan.Daily}, plan.Tell);
     EndWords words(&recorder, plan.Guide, plan.Tell);
     Play(recorder, recorder, &words, plan.Seed);
   }

@@ -6,16 +6,19 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.hpp"
 #include "game/file_store.hpp"
 #include "recording/closing_word.hpp"
+#include "recording/daily_game.hpp"
 #include "recording/recording_reader.hpp"
 #include "recording/recording_writer.hpp"
 
 struct SessionPlan {
   std::uint64_t Seed = 0;             // of a new game; a replay takes the recording's
+  std::optional<CalendarDate> Daily;  // the new game is the day's game of that date
   bool Fast = false;                  // no delays and no tones
   RecordingOutput* Record = nullptr;  // where the game is recorded, if anywhere
   std::string Program;                // the program and its version, for the recording

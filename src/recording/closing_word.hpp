@@ -9,9 +9,10 @@
 
 struct ClosingWord {
   enum class Kind : std::uint8_t {
-    Summary,  // a replay that matched its recording: turns, level, score, the end
-    Problem,  // a replay that stopped or left its recording, a recording not written
-    Note,     // what the game leaves unsaid at its end (a wrong verification code)
+    Summary,          // a replay that matched its recording: turns, level, score, the end
+    Problem,          // a replay that stopped or left its recording
+    RecordingFailed,  // the recording could not be written, with why
+    Note,             // what the game leaves unsaid at its end (a wrong verification code)
   };
   Kind What = Kind::Problem;
   std::string Line;

@@ -70,7 +70,7 @@ void Recorder::DeviceEnds(DeviceEnd how, int status) {
 
 void Recorder::TellFailure() {
   if (const std::string failure = output_.Failure(); !failure.empty()) {
-    tell_({.What = ClosingWord::Kind::Problem,
+    tell_({.What = ClosingWord::Kind::RecordingFailed,
            .Line = "the recording could not be written: " + failure});
   }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // A recording of one run of the game: a text file a person can read and diff. It names its
-// format and version, the program and the seed, then holds, in the order they happened, every
-// key the game read, the bytes of every file a load read, what became of every save, and a
-// checkpoint of the game's state at the start of every turn; at the end, how the game ended and
-// the screen at its last key. An example:
+// format and version, the program and the seed (and, for the day's game, its date: a line
+// "daily 2027-01-04" right after the seed, which must be that day's seed), then holds, in the
+// order they happened, every key the game read, the bytes of every file a load read, what
+// became of every save, and a checkpoint of the game's state at the start of every turn; at the
+// end, how the game ended and the screen at its last key. An example:
 //
 //   crisis-recording 1
 //   program crisis 1.0.0
@@ -27,11 +28,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "console/console.hpp"
 #include "console/screen.hpp"
+#include "recording/daily_game.hpp"
 
 inline constexpr std::string_view RecordingFormatName = "crisis-recording";
 inline constexpr int RecordingVersion = 1;
@@ -44,6 +47,7 @@ inline constexpr std::size_t RecordingDataLineLimit = 65536;
 struct RecordingHeader {
   std::string Program;  // the program and its version, as it names itself
   std::uint64_t Seed = 0;
+  std::optional<CalendarDate> Daily;  // the day's game of that date, whose seed it is
 };
 
 // What a recording checks of the game: at the start of every turn, and at the end.

@@ -94,6 +94,13 @@ bool IsThisGame(std::string_view program) {
          (program.size() == kName.size() || program[kName.size()] == ' ');
 }
 
+// A line's first word, and what follows the space after it.
+std::pair<std::string_view, std::string_view> WordAndRest(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  return {line.substr(0, space),
+          space == std::string_view::npos ? std::string_view() : line.substr(space + 1)};
+}
+
 // What the stores give as a reason: the system's words, printable ASCII.
 bool IsReason(std::string_view text) {
   return !text.empty() &&
@@ -214,6 +221,36 @@ bool RecordingReader::ReadHeader() {
     return false;
   }
   header_.Seed = *seed;
+  return ReadDailyLine();
+}
+
+// The day's game names its date right after the seed, and nowhere else; any other line there
+// is the recording's first step.
+bool RecordingReader::ReadDailyLine() {
+  if (!ReadMeaningfulLine()) {
+    // Cut off after the seed, or broken there: the replay says so at its first step.
+    if (!over_) {
+      last_ = StepOf(RecordingStep::Kind::Finished, lineNumber_ - 1);
+      over_ = true;
+    }
+    return true;
+  }
+  const auto [word, text] = WordAndRest(line_);
+  if (word != "daily") {
+    ReadStep(word, text);
+    return true;
+  }
+  const auto date = DateFromText(text);
+  if (!date) {
+    Break(QuotedText(text) + " is no date: the day's game is \"daily YYYY-MM-DD\"");
+    return false;
+  }
+  if (DailySeed(*date) != header_.Seed) {
+    Break("the day's game of " + DateText(*date) + " has the seed " +
+          std::to_string(DailySeed(*date)) + ", not " + std::to_string(header_.Seed));
+    return false;
+  }
+  header_.Daily = date;
   return true;
 }
 
@@ -256,11 +293,7 @@ void RecordingReader::ReadSteps() {
       }
       return;
     }
-    const std::string_view line = line_;
-    const std::size_t space = line.find(' ');
-    const std::string_view word = line.substr(0, space);
-    const std::string_view rest =
-        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    const auto [word, rest] = WordAndRest(line_);
     ReadStep(word, rest);
   }
 }
@@ -301,6 +334,8 @@ void RecordingReader::ReadStep(std::string_view word, std::string_view rest) {
     ReadFileStep(Kind::Unreadable, rest, inLoad);
   } else if (word == "end") {
     ReadEnd(rest);
+  } else if (word == "daily") {
+    Break("the day's date belongs right after the seed");
   } else {
     Break(QuotedText(word) + " is no line of a recording");
   }

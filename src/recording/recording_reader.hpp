@@ -62,6 +62,7 @@ class RecordingReader {
   bool ReadLine();
   bool ReadMeaningfulLine();
   void Break(std::string why);
+  bool ReadDailyLine();
   void ReadSteps();
   void ReadStep(std::string_view word, std::string_view rest);
   void Push(RecordingStep step);

@@ -61,6 +61,7 @@ RecordingWriter::RecordingWriter(RecordingOutput& output, const RecordingHeader&
   Line(std::string(RecordingFormatName) + " " + std::to_string(RecordingVersion));
   Line("program " + header.Program);
   Line("seed " + std::to_string(header.Seed));
+  if (header.Daily) Line("daily " + DateText(*header.Daily));
 }
 
 void RecordingWriter::Line(std::string text) {

@@ -82,6 +82,11 @@ std::string EndText(GameEnd how, int status, const Checkpoint& mark) {
          std::to_string(mark.Turn) + " turns, " + MarkText(mark);
 }
 
+// What the check's line adds for the day's game.
+std::string DailyTail(const RecordingHeader& header) {
+  return header.Daily ? "; the day's game of " + DateText(*header.Daily) : std::string();
+}
+
 // The first row that differs, for the message.
 std::string ScreenDifference(const ScreenPicture& played, const ScreenPicture& recorded) {
   for (int row = 0; row < Screen::Rows; ++row) {
@@ -222,7 +227,7 @@ void Replay::Matched(const Checkpoint& mark, GameEnd how, int status, int exitSt
          .Line = "The replay matches the recording: " + std::to_string(mark.Turn) +
                  (mark.Turn == 1 ? " turn, level " : " turns, level ") +
                  std::to_string(mark.Level) + ", score " + std::to_string(mark.Score) + ", " +
-                 EndWords(how, status)});
+                 EndWords(how, status) + DailyTail(reader_.Header())});
   Device().EndRun(exitStatus);
   std::abort();  // EndRun never returns
 }

@@ -58,6 +58,9 @@ def _browser_present():
 TERMINAL = Need("tmux", "apt-get install tmux", "CRISIS_SKIP_TERMINAL_TESTS", _commands("tmux"))
 BROWSER = Need("chromium", "apt-get install chromium chromium-driver python3-selenium",
                "CRISIS_SKIP_BROWSER_TESTS", _browser_present)
+# The program's clock set to a day and a time: the day's game, the kept games' names.
+FAKETIME = Need("faketime", "apt-get install faketime", "CRISIS_SKIP_FAKETIME_TESTS",
+                _commands("faketime"))
 
 
 def skip_module(reason):

@@ -61,11 +61,12 @@ class Help(unittest.TestCase):
         self.assertRegex(text, r"\n  --help +show this help and exit\n")
         self.assertRegex(text, r"\n  --version +show the version and exit\n")
         self.assertRegex(text, r"\n  --plain +play as plain lines of text")
-        for option in ("--seed N", "--record FILE", "--replay FILE", "--fast", "--check",
-                       "--saves-to FOLDER"):
+        for option in ("--seed N", "--daily", "--record FILE", "--keep", "--replay FILE", "--fast",
+                       "--check", "--saves-to FOLDER", "--share FILE", "--page URL"):
             self.assertRegex(text, r"\n  %s +\S" % re.escape(option))
         self.assertIn("The same seed and the same keys play the same game, on every device", text)
         self.assertIn("Saved games (NAME.OXL) are written to and read from the current directory.", text)
+        self.assertIn("CRISIS_KEEP_GAMES=1 in the\nenvironment keeps every game as --keep does", text)
         self.assertEqual(lines[-1], "The manual: " + MANUAL)
         self.assertLessEqual(max(map(len, lines)), 80)
 

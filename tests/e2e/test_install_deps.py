@@ -23,24 +23,27 @@ def packages(*groups):
     return result.stdout.split()
 
 
-# The Windows build's: the cross-compiler, GoogleTest's sources, Wine, and what its tests drive.
-WINDOWS = ["g++-mingw-w64-x86-64-posix", "googletest", "wine", "wine64", "tmux", "python3"]
+# The Windows build's: the cross-compiler and zlib for it, GoogleTest's sources, Wine, and what
+# its tests drive.
+WINDOWS = ["g++-mingw-w64-x86-64-posix", "libz-mingw-w64-dev", "googletest", "wine", "wine64",
+           "tmux", "python3"]
 
 # What tools/dist and the release's checks need: the Debian roots, the package's tools, the web
-# page's and the Windows build's compilers, lintian, diffoscope and faketime.
+# page's and the Windows build's compilers (and zlib for Windows), lintian, diffoscope and
+# faketime.
 RELEASE = ["mmdebstrap", "dpkg-dev", "python3", "emscripten", "binaryen", "zopfli", "esbuild",
-           "node-acorn", "unifont",
-           "g++-mingw-w64-x86-64-posix", "lintian", "diffoscope-minimal", "faketime"]
+           "node-acorn", "unifont", "g++-mingw-w64-x86-64-posix", "libz-mingw-w64-dev", "lintian",
+           "diffoscope-minimal", "faketime"]
 
 # What the script itself runs, taken from this system; with apt, it also unpacks a package.
 BASICS = ("bash", "env", "grep", "head", "id", "sed", "sort")
 UNPACKING = ("cat", "dpkg-deb", "mkdir", "mktemp", "mv", "rm", "tar")
 
 # The build's packages: the compiler, CMake, Ninja, pkg-config, ncurses, SDL2's run-time
-# library and Python's smallest install, and no development package that would bring a graphics
-# stack.
+# library, zlib and Python's smallest install, and no development package that would bring a
+# graphics stack.
 PLAY_LINE = ["cmake", "ninja-build", "g++", "pkg-config", "libncurses-dev", "libsdl2-2.0-0",
-             "python3-minimal"]
+             "zlib1g-dev", "python3-minimal"]
 
 
 def system_without_apt(folder, cmake_version="3.25.1", leave_out=()):
@@ -48,7 +51,7 @@ def system_without_apt(folder, cmake_version="3.25.1", leave_out=()):
     for name in BASICS:
         os.symlink(shutil.which(name), os.path.join(folder, name))
     stand_ins = {"cmake": "echo 'cmake version %s'" % cmake_version}
-    for name in ("ninja", "g++", "pkg-config", "python3", "tmux", "clang++", "man"):
+    for name in ("ninja", "g++", "pkg-config", "python3", "tmux", "clang++", "man", "faketime"):
         stand_ins[name] = "exit 0"
     for name, body in stand_ins.items():
         if name in leave_out:

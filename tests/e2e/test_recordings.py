@@ -202,6 +202,7 @@ class Endings(InAFolder):
                                         env=ENVIRONMENT, timeout=TIMEOUT, capture_output=True)
                 self.assertIn(b"crisis: the recording could not be written: " + reason.encode(),
                               result.stderr)
+                self.assertNotIn(b"recording is in", result.stderr, "a file it is not in")
 
     def test_a_recording_is_never_the_programs_output_nor_a_saved_game(self):
         cases = [

@@ -11,7 +11,8 @@ system's. The plain code (everything below the systems) includes the C++ standar
 headers only, never a system's (<unistd.h>, <sys/stat.h>, <emscripten.h>), so it builds and plays
 the same on every system. No circle of files may include itself, nor a circle of folders (two
 folders of one floor that include each other). Every quoted include must name a file of the
-tree. With --dot, prints the folders' includes for Graphviz instead.
+tree. The one library's header plain code may include is zlib's, portable C that every native
+system links in alike. With --dot, prints the folders' includes for Graphviz instead.
 
 usage: check_includes.py [--dot] [SOURCE_TREE]
 """
@@ -43,6 +44,8 @@ MAIN_OF_SYSTEM = {"src/main.cpp": "platform/posix"}
 PLAIN_CODE = ["src/console/", "src/game/", "src/campaign/", "src/encounters/", "src/combat/",
               "src/upkeep/", "src/savegame/", "src/recording/", "src/platform/text/",
               "src/platform/null/", "src/platform/sound/", "src/program/"]
+# A library's headers, not a system's: zlib, built the same on every native system.
+LIBRARY_HEADERS = {"zlib.h"}
 SOURCE = (".cpp", ".hpp", ".h")
 # Where a quoted include is looked for, after the including file's own folder.
 SEARCH = ["src", "tests"]
@@ -85,7 +88,7 @@ def is_plain_code(path):
 
 def is_system_header(name):
     """A header of the system rather than of the C++ standard library: <unistd.h>, <sys/x>."""
-    return name.endswith(".h") or "/" in name
+    return (name.endswith(".h") or "/" in name) and name not in LIBRARY_HEADERS
 
 
 def sources(root):

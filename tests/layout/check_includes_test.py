@@ -27,6 +27,8 @@ GOOD = {
     "src/platform/text/key_decoder.hpp": "#pragma once\n#include <cstdint>\n",
     "src/platform/null/null_device.hpp": '#include "console/console.hpp"\n',
     "src/program/platform.hpp": '#include "console/console.hpp"\n#include "recording/replay.hpp"\n',
+    # zlib's header is a library's, the same on every native system.
+    "src/program/deflate.cpp": '#include "program/platform.hpp"\n#include <zlib.h>\n',
     "src/platform/posix/locale.hpp": '#include "platform/text/key_decoder.hpp"\n#include <locale.h>\n',
     "src/platform/posix/terminal_device.cpp":
         '#include "console/console.hpp"\n#include "platform/posix/locale.hpp"\n#include <unistd.h>\n',

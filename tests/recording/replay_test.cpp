@@ -72,6 +72,7 @@ Outcome PlayKeys(const std::string& keys, RecordingOutput* output, FileStore& fi
   device.AddKeys(keys);
   Play(device, files,
        {.Seed = 7,
+        .Daily = std::nullopt,
         .Fast = false,
         .Record = output,
         .Program = "crisis test",
@@ -97,6 +98,7 @@ Outcome ReplayText(const std::string& text, FileStore& files, FileStore* saves =
   TestDevice own;
   Play(device != nullptr ? *device : own, files,
        {.Seed = 0,
+        .Daily = std::nullopt,
         .Fast = fast,
         .Record = nullptr,
         .Program = "",
@@ -358,7 +360,7 @@ TEST(Recorder, ARecordingThatCannotBeWrittenSaysSoAtTheEndAndTheGameGoesOn) {
   EXPECT_EQ(recorded.Status, 0);
   ASSERT_EQ(recorded.Words.size(), 2U);
   EXPECT_EQ(recorded.Words[0].What, ClosingWord::Kind::Note) << "the wrong code's";
-  EXPECT_EQ(recorded.Words[1].What, ClosingWord::Kind::Problem);
+  EXPECT_EQ(recorded.Words[1].What, ClosingWord::Kind::RecordingFailed);
   EXPECT_EQ(recorded.Words[1].Line, "the recording could not be written: No space left on device");
   EXPECT_LE(full.Text().size(), 100U);
 }

@@ -38,6 +38,12 @@ class BrowserPlatform final : public Platform {
     return std::make_unique<PageRecording>();
   }
 
+  // The page keeps every game's recording itself, in the browser's storage.
+  std::unique_ptr<RecordingOutput> KeepGame(const UtcTime& /*begun*/,
+                                            std::uint64_t /*seed*/) override {
+    return nullptr;
+  }
+
   std::string ProgramName() const override { return "crisis " CRISIS_VERSION " (web page)"; }
   std::string Guide() const override { return "linked on this page"; }
 

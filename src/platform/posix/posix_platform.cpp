@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/posix/disk_file_store.hpp"
+#include "platform/posix/kept_games_folder.hpp"
 #include "platform/posix/open_speaker.hpp"
 #include "platform/posix/plain_port.hpp"
 #include "platform/posix/recording_file.hpp"
@@ -66,21 +67,30 @@ class PosixPlatform final : public NativePlatform {
 
   FileStore& Files() override { return files_; }
 
-  std::unique_ptr<FileReading> OpenRecording(const std::string& path,
-                                             std::string& reason) override {
-    return files_.OpenFile(path, reason);
-  }
-
   std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
     return OpenFolderStore(folder);
   }
 
-  std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
+  std::string RecordingProblem(const std::string& path) override {
+    return RecordingFileProblem(path);
+  }
+
+ protected:
+  std::unique_ptr<FileReading> ReadRecording(const std::string& path,
+                                             std::string& reason) override {
+    return files_.OpenFile(path, reason);
+  }
+
+  std::unique_ptr<RecordingOutput> WriteRecording(const std::string& path) override {
     return OpenRecordingFile(path);
   }
 
-  std::string RecordingProblem(const std::string& path) override {
-    return RecordingFileProblem(path);
+  std::unique_ptr<RecordingOutput> WriteKeptGame(const UtcTime& begun, std::uint64_t seed,
+                                                 std::string& place) override {
+    std::string reason;
+    const std::string folder = KeptGamesFolder(reason);
+    if (folder.empty()) return UnwrittenRecording(reason);
+    return OpenKeptGame(folder, begun, seed, place);
   }
 
  private:

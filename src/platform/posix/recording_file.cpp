@@ -17,6 +17,8 @@ namespace {
 class RecordingFile final : public RecordingOutput {
  public:
   explicit RecordingFile(const std::string& path);
+  // A file opened already, or the reason there is none.
+  RecordingFile(int fd, std::string failure) : fd_(fd), failure_(std::move(failure)) {}
   ~RecordingFile() override;
   RecordingFile(const RecordingFile&) = delete;
   RecordingFile& operator=(const RecordingFile&) = delete;
@@ -75,6 +77,14 @@ void RecordingFile::Write(std::string_view text) {
 
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path) {
   return std::make_unique<RecordingFile>(path);
+}
+
+std::unique_ptr<RecordingOutput> RecordingToDescriptor(int fd) {
+  return std::make_unique<RecordingFile>(fd, std::string());
+}
+
+std::unique_ptr<RecordingOutput> UnwrittenRecording(std::string reason) {
+  return std::make_unique<RecordingFile>(-1, std::move(reason));
 }
 
 std::string RecordingFileProblem(const std::string& path) {

@@ -15,3 +15,9 @@ std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path);
 // standard output or standard error (`--record /dev/stdout`, `--record out.txt > out.txt`).
 // Empty when it may.
 std::string RecordingFileProblem(const std::string& path);
+
+// A regular file opened for writing already, which the recording closes.
+std::unique_ptr<RecordingOutput> RecordingToDescriptor(int fd);
+
+// A recording that has no file, for the reason given.
+std::unique_ptr<RecordingOutput> UnwrittenRecording(std::string reason);

@@ -6,3 +6,6 @@
 
 // The UTF-16 of UTF-8 text; a byte that is not UTF-8 becomes U+FFFD.
 std::wstring WideFromUtf8(std::string_view text);
+
+// The UTF-8 of UTF-16 text; a lone surrogate becomes U+FFFD.
+std::string Utf8FromWide(std::wstring_view text);

@@ -1,16 +1,20 @@
 // Crisis on Windows: the game in the Win32 console, or as plain text; recorded, replayed, or
-// checked against a recording on no device at all.
+// checked against a recording on no device at all; or a recording's link printed.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/windows/wide_text.hpp"
 #include "platform/windows/windows_platform.hpp"
 #include "program/options.hpp"
 #include "program/run_program.hpp"
+#include "program/share.hpp"
 
 namespace {
 
@@ -19,16 +23,15 @@ namespace {
 std::vector<std::string> Utf8Arguments(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   arguments.reserve(static_cast<std::size_t>(argc));
-  for (int i = 0; i < argc; ++i) {
-    const int length = WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, nullptr, 0, nullptr, nullptr);
-    std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
-    if (length > 0) {
-      WideCharToMultiByte(CP_UTF8, 0, argv[i], -1, argument.data(), length, nullptr, nullptr);
-    }
-    argument.pop_back();  // the terminating zero
-    arguments.push_back(std::move(argument));
-  }
+  for (int i = 0; i < argc; ++i) arguments.push_back(Utf8FromWide(argv[i]));
   return arguments;
+}
+
+// A variable of the environment as Windows keeps it, in UTF-16, as UTF-8.
+std::optional<std::string> Variable(const char* name) {
+  const wchar_t* value = _wgetenv(WideFromUtf8(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return Utf8FromWide(value);
 }
 
 }  // namespace
@@ -44,8 +47,10 @@ int wmain(int argc, wchar_t** argv) {  // NOLINT(readability-identifier-naming):
   for (const auto& argument : arguments) pointers.push_back(argument.c_str());
   const auto platform = OpenWindowsPlatform();
   Options options;
-  if (const auto status = ReadOptions(argc, pointers.data(), platform->Guide(), options)) {
+  if (const auto status =
+          ReadOptions(argc, pointers.data(), ReadSettings(Variable), platform->Guide(), options)) {
     return *status;
   }
+  if (!options.Share.empty()) return PrintShareLink(options, *platform);
   return RunProgram(options, *platform);
 }

@@ -7,6 +7,7 @@
 #include "platform/windows/plain_port.hpp"
 #include "platform/windows/waveout_speaker.hpp"
 #include "platform/windows/windows_file_store.hpp"
+#include "platform/windows/windows_kept_games.hpp"
 #include "platform/windows/windows_names.hpp"
 #include "platform/windows/windows_recording_file.hpp"
 #include "program/native_platform.hpp"
@@ -38,24 +39,33 @@ class WindowsPlatform final : public NativePlatform {
 
   FileStore& Files() override { return files_; }
 
+  std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
+    return OpenFolderStore(folder);
+  }
+
+  std::string RecordingProblem(const std::string& path) override {
+    return RecordingFileProblem(path);
+  }
+
+ protected:
   // A recording is named by a path; the saves of the game are names in a folder.
-  std::unique_ptr<FileReading> OpenRecording(const std::string& path,
+  std::unique_ptr<FileReading> ReadRecording(const std::string& path,
                                              std::string& reason) override {
     const PathParts where = SplitPath(path);
     WindowsFileStore folder(where.Folder);
     return folder.OpenFile(where.Name, reason);
   }
 
-  std::unique_ptr<FileStore> FolderStore(const std::string& folder) override {
-    return OpenFolderStore(folder);
-  }
-
-  std::unique_ptr<RecordingOutput> RecordTo(const std::string& path) override {
+  std::unique_ptr<RecordingOutput> WriteRecording(const std::string& path) override {
     return OpenRecordingFile(path);
   }
 
-  std::string RecordingProblem(const std::string& path) override {
-    return RecordingFileProblem(path);
+  std::unique_ptr<RecordingOutput> WriteKeptGame(const UtcTime& begun, std::uint64_t seed,
+                                                 std::string& place) override {
+    std::string reason;
+    const std::string folder = KeptGamesFolder(reason);
+    if (folder.empty()) return UnwrittenRecording(reason);
+    return OpenKeptGame(folder, begun, seed, place);
   }
 
  private:

@@ -17,6 +17,9 @@ namespace {
 class WindowsRecordingFile final : public RecordingOutput {
  public:
   explicit WindowsRecordingFile(const std::string& path);
+  // A file opened already, or the reason there is none.
+  WindowsRecordingFile(HANDLE file, std::string failure)
+      : file_(file), failure_(std::move(failure)) {}
   ~WindowsRecordingFile() override;
   WindowsRecordingFile(const WindowsRecordingFile&) = delete;
   WindowsRecordingFile& operator=(const WindowsRecordingFile&) = delete;
@@ -90,6 +93,14 @@ void WindowsRecordingFile::Write(std::string_view text) {
 
 std::unique_ptr<RecordingOutput> OpenRecordingFile(const std::string& path) {
   return std::make_unique<WindowsRecordingFile>(path);
+}
+
+std::unique_ptr<RecordingOutput> RecordingToHandle(HANDLE file) {
+  return std::make_unique<WindowsRecordingFile>(file, std::string());
+}
+
+std::unique_ptr<RecordingOutput> UnwrittenRecording(std::string reason) {
+  return std::make_unique<WindowsRecordingFile>(INVALID_HANDLE_VALUE, std::move(reason));
 }
 
 namespace {

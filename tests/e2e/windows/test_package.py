@@ -48,7 +48,8 @@ class Package(unittest.TestCase):
 
         with open(os.path.join(top, "NOTICES.txt")) as file:
             notices = file.read()
-        for held in ("winpthreads", "GCC Runtime Library Exception", "mingw-w64"):
+        for held in ("winpthreads", "GCC Runtime Library Exception", "mingw-w64",
+                     "Jean-loup Gailly and Mark Adler"):
             self.assertIn(held, notices)
         with open(os.path.join(top, "README.txt"), newline="") as file:
             readme = file.read()

@@ -186,8 +186,9 @@ class Stream(unittest.TestCase):
         self.assertEqual((status, out), (0, b"crisis %s\n" % os.environ["CRISIS_VERSION"].encode()))
         status, out, _ = run_plain(self.folder, b"", ("--help",))
         self.assertEqual(status, 0)
-        for option in (b"--plain", b"--seed N", b"--record FILE", b"--replay FILE", b"--fast",
-                       b"--check", b"--saves-to FOLDER", b"--help", b"--version"):
+        for option in (b"--plain", b"--seed N", b"--daily", b"--record FILE", b"--keep",
+                       b"--replay FILE", b"--fast", b"--check", b"--saves-to FOLDER",
+                       b"--share FILE", b"--page URL", b"--help", b"--version"):
             self.assertIn(b"\n  " + option + b" ", out)
         self.assertNotIn(b"\r", out)
         # Windows has no manual pages: the manual is the README beside crisis.exe in the zip.

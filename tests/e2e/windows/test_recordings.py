@@ -151,6 +151,7 @@ class Replays(unittest.TestCase):
                 status, out, errors = run(self.folder, ["--plain", "--fast", "--seed", str(seed),
                                                         "--record", "récit.crec"], stdin=keys_path)
                 said = wrong_code_words(WINDOWS_MANUAL) if name == "wrong-code" else ""
+                said += "crisis: the game's recording is in récit.crec\n"
                 self.assertEqual((status, errors), (0, said.encode()))
                 transcript = file_bytes(recordings.path(name, ".txt"))
                 self.assertTrue(out == transcript, difference(out, transcript))
