@@ -30,8 +30,8 @@ GOAL = 4000
 def make_recordings_module():
     path = os.path.join(ROOT, "tools", "make-recordings")
     loader = importlib.machinery.SourceFileLoader("make_recordings", path)
-    spec = importlib.util.spec_from_loader("make_recordings", loader)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_loader("make_recordings", loader)
+    module = importlib.util.module_from_spec(found)
     loader.exec_module(module)
     return module
 
