@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "program/session.hpp"
 #include "recording/recording_reader.hpp"
 #include "recording/recording_text.hpp"
-#include "program/session.hpp"
 #include "recording/replay.hpp"
 
 namespace {
