@@ -249,6 +249,21 @@ def _apply_sgr(parameters, colour, bold):
     return colour, bold
 
 
+def start_new_campaign(s, first="Anna", ship="Nova"):
+    """From the title to a new campaign's verification code: the screen's rows there."""
+    s.wait_for("Press any key to continue")
+    s.keys("x")
+    s.wait_for("Do you wish to load a saved game?")
+    s.keys("n")
+    s.wait_for("What is your first name?")
+    s.type(first)
+    s.keys("Enter")
+    s.wait_for("[No {The} in front of the name]")
+    s.type(ship)
+    s.keys("Enter")
+    return s.wait_for("Your verification code is")
+
+
 def write_save(folder, name, first="Anna", ship="Nova", score=120, experience=-15, level=1,
                max_shields=95, shields=95, weapon=21, torpedoes=9, code="AbC12"):
     """A saved game in the game's own format, for tests that need a campaign under way."""

@@ -14,7 +14,7 @@ import unittest
 
 import fake_clock
 import requirements
-from crisis_tmux import CrisisSession, require_tmux
+from crisis_tmux import CrisisSession, require_tmux, start_new_campaign
 from crisis_tmux import CRISIS
 
 TIMEOUT = 30
@@ -156,17 +156,7 @@ class Keeping(InAFolder):
         require_tmux(self)
         with CrisisSession(args=["--keep", "--seed", "1", "--fast"], folder=self.folder,
                            env={"XDG_STATE_HOME": self.state}) as s:
-            s.wait_for("Press any key to continue")
-            s.keys("x")
-            s.wait_for("Do you wish to load a saved game?")
-            s.keys("n")
-            s.wait_for("What is your first name?")
-            s.type("Anna")
-            s.keys("Enter")
-            s.wait_for("[No {The} in front of the name]")
-            s.type("Nova")
-            s.keys("Enter")
-            s.wait_for("Your verification code is")
+            start_new_campaign(s)
             s.keys("k")
             s.wait_for("Enter your verification code")
             s.type("!!!!!")

@@ -6,16 +6,15 @@ go only where they are sent."""
 
 import os
 import re
-import shutil
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 
 import recordings
 import requirements
-from crisis_tmux import CRISIS, MANUAL, CrisisSession, require_tmux, write_save
+from folders import InAFolder
+from crisis_tmux import CRISIS, MANUAL, CrisisSession, require_tmux, start_new_campaign, write_save
 from screen_texts import wrong_code_words
 
 TIMEOUT = 30
@@ -28,18 +27,6 @@ def run(folder, arguments, keys=b"", timeout=TIMEOUT):
     result = subprocess.run([CRISIS, *arguments], cwd=folder, input=keys, capture_output=True,
                             timeout=timeout, env=ENVIRONMENT)
     return result.returncode, result.stdout.decode("utf-8", "replace"), result.stderr.decode()
-
-
-class InAFolder(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-recordings-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-
-    def file(self, name, data):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb" if isinstance(data, bytes) else "w") as file:
-            file.write(data)
-        return path
 
 
 class Seeds(InAFolder):
@@ -59,16 +46,7 @@ class Seeds(InAFolder):
         require_tmux(self)
         code, _ = self.code(1)
         with CrisisSession(args=["--seed", "1", "--fast"], folder=self.folder) as s:
-            s.wait_for("Press any key to continue")
-            s.keys("x")
-            s.wait_for("Do you wish to load a saved game?")
-            s.keys("n")
-            s.wait_for("What is your first name?")
-            s.type("Anna")
-            s.keys("Enter")
-            s.wait_for("[No {The} in front of the name]")
-            s.type("Nova")
-            s.keys("Enter")
+            start_new_campaign(s)
             s.wait_for("Your verification code is " + code + "  Press any key to continue...")
 
     def test_the_plain_text_pages_example_starts_a_campaign_from_nothing(self):

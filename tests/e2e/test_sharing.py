@@ -9,13 +9,12 @@ import base64
 import os
 import random
 import re
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 import zlib
 
+import folders
 import recordings
 import requirements
 from crisis_tmux import CRISIS
@@ -40,17 +39,7 @@ def decoded(link):
     return zlib.decompress(base64.urlsafe_b64decode(fragment + "=" * (-len(fragment) % 4)), -15)
 
 
-class InAFolder(unittest.TestCase):
-    def setUp(self):
-        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-sharing-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-
-    def file(self, name, data):
-        path = os.path.join(self.folder, name)
-        with open(path, "wb" if isinstance(data, bytes) else "w") as file:
-            file.write(data)
-        return path
-
+class InAFolder(folders.InAFolder):
     def link(self, path, page=PAGE):
         status, out, errors = run(self.folder, ["--share", path, "--page", page])
         self.assertEqual((status, errors), (0, ""))
