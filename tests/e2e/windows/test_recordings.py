@@ -12,9 +12,6 @@ or save are the system's own words, which differ between Linux and Windows.
 
 import os
 import re
-import shutil
-import subprocess
-import tempfile
 import time
 import unittest
 
@@ -22,29 +19,12 @@ import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import recordings
 import requirements
 from screen_texts import file_bytes, replay_over, wrong_code_words
-from windows_session import CRISIS_EXE, WineSession, require
+from windows_session import CRISIS_EXE, WINDOWS_MANUAL, InWine, WineSession, require, run
 import wine
 
 TIMEOUT = 120
 BOOT = 60.0  # Wine's first start of a program in a fresh prefix takes a while
 LIGHT_GREY = 7
-# Where crisis.exe's closing words send a player for the manual.
-WINDOWS_MANUAL = "how-to-play.txt and README.txt, beside crisis.exe"
-
-
-def environment():
-    # This machine has no sound card, and Wine's ALSA driver writes its complaints to the
-    # standard error a Windows program shares under Wine: without the driver waveOut finds no
-    # device, as on a Windows without sound, and the program's standard error is its own.
-    return wine.environment(extra={"WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv="})
-
-
-def run(folder, arguments, stdin=None, env=None):
-    """crisis.exe in the folder: its status, output and errors."""
-    with open(stdin or os.devnull, "rb") as keys:
-        result = subprocess.run(["wine", CRISIS_EXE, *arguments], cwd=folder, stdin=keys,
-                                capture_output=True, timeout=TIMEOUT, env=env or environment())
-    return result.returncode, result.stdout, result.stderr
 
 
 _KEY_TOKEN = re.compile(r"<([A-Za-z]+|\d+)(?:\*(\d+))?>|(.)", re.S)
@@ -86,23 +66,8 @@ def difference(got, want):
         line + 1, got[line] if line < len(got) else None, want[line] if line < len(want) else None)
 
 
-class Replays(unittest.TestCase):
+class Replays(InWine):
     """Every recording, on no device and through plain text; one wineserver for them all."""
-
-    @classmethod
-    def setUpClass(cls):
-        if wine.WINE.present():
-            wine.start_server(environment())
-
-    @classmethod
-    def tearDownClass(cls):
-        if wine.WINE.present():
-            wine.end_server(environment())
-
-    def setUp(self):
-        wine.WINE.require(self)
-        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-windows-replay-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
 
     def replay(self, name, *options):
         """The replay in the empty folder, which it must leave empty."""

@@ -9,7 +9,6 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import unittest
 import zlib
 
@@ -17,44 +16,18 @@ import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import recordings
 import requirements
 from screen_texts import file_bytes, wrong_code_words
-from windows_session import CRISIS_EXE
+from windows_session import PLAIN_TIMEOUT, WINDOWS_MANUAL, InWine, plain_environment
 import wine
 
-TIMEOUT = 120
 PAGE = "https://example.org/crisis/"
-WINDOWS_MANUAL = "how-to-play.txt and README.txt, beside crisis.exe"
 WRONG_CODE_KEYS = b"xnAnna\nNova\nk!!!!!\nk"
 
 
-def environment(extra=None):
-    # Without Wine's ALSA driver, waveOut finds no device and says nothing (test_recordings).
-    return wine.environment(extra=dict({"WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv="},
-                                       **(extra or {})))
-
-
 def run(folder, arguments, stdin=None, extra=None):
-    with open(stdin or os.devnull, "rb") as keys:
-        result = subprocess.run(["wine", CRISIS_EXE, *arguments], cwd=folder, stdin=keys,
-                                capture_output=True, timeout=TIMEOUT, env=environment(extra))
-    return result.returncode, result.stdout, result.stderr
+    return windows_session.run(folder, arguments, stdin, plain_environment(extra))
 
 
-class Sharing(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        if wine.WINE.present():
-            wine.start_server(environment())
-
-    @classmethod
-    def tearDownClass(cls):
-        if wine.WINE.present():
-            wine.end_server(environment())
-
-    def setUp(self):
-        wine.WINE.require(self)
-        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-windows-sharing-")
-        self.addCleanup(shutil.rmtree, self.folder, True)
-
+class Sharing(InWine):
     def test_a_recordings_link_is_the_posix_builds_and_replays_as_its_file(self):
         for name in ("save", "level-3-with-the-shop"):
             with self.subTest(name):
@@ -80,11 +53,11 @@ class Sharing(unittest.TestCase):
         """The prefix's %LOCALAPPDATA%, as Windows names it and as this machine does (Wine sets
         it for its programs whatever the environment says)."""
         shown = subprocess.run(["wine", "cmd", "/c", "echo", "%LOCALAPPDATA%"], capture_output=True,
-                               text=True, timeout=TIMEOUT, env=environment(), check=True)
+                               text=True, timeout=PLAIN_TIMEOUT, env=plain_environment(), check=True)
         windows = shown.stdout.strip()
         self.assertRegex(windows, r"^[A-Z]:\\")
         unix = subprocess.run(["winepath", "-u", windows], capture_output=True, text=True,
-                              timeout=TIMEOUT, env=environment(), check=True).stdout.strip()
+                              timeout=PLAIN_TIMEOUT, env=plain_environment(), check=True).stdout.strip()
         return windows, unix
 
     def test_a_kept_game_goes_to_localappdata_the_last_hundred_of_them(self):

@@ -16,6 +16,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 E2E = os.path.dirname(HERE)
@@ -33,6 +34,49 @@ CONSOLE_CHECK = os.environ.get("CONSOLE_CHECK", "")
 # hands the shell of it (the low byte).
 CONTROL_C_EXIT = 0xC000013A
 _counter = itertools.count()
+
+
+# crisis.exe's plain runs take this long at the most, Wine's first start of a prefix included.
+PLAIN_TIMEOUT = 120
+# Where crisis.exe's closing words send a player for the manual.
+WINDOWS_MANUAL = "how-to-play.txt and README.txt, beside crisis.exe"
+
+
+def plain_environment(extra=None):
+    """The variables crisis.exe's plain runs have. This machine has no sound card, and Wine's
+    ALSA driver writes its complaints to the standard error a Windows program shares under
+    Wine: without the driver waveOut finds no device, as on a Windows without sound, and the
+    program's standard error is its own."""
+    return wine.environment(extra=dict({"WINEDLLOVERRIDES": "mscoree,mshtml=;winealsa.drv="},
+                                       **(extra or {})))
+
+
+def run(folder, arguments, stdin=None, env=None):
+    """crisis.exe in the folder, its keys from the file `stdin`: its status, output and errors."""
+    with open(stdin or os.devnull, "rb") as keys:
+        result = subprocess.run(["wine", CRISIS_EXE, *arguments], cwd=folder, stdin=keys,
+                                capture_output=True, timeout=PLAIN_TIMEOUT,
+                                env=env or plain_environment())
+    return result.returncode, result.stdout, result.stderr
+
+
+class InWine(unittest.TestCase):
+    """Tests of crisis.exe's plain runs, each in a fresh folder; one wineserver for the class."""
+
+    @classmethod
+    def setUpClass(cls):
+        if wine.WINE.present():
+            wine.start_server(plain_environment())
+
+    @classmethod
+    def tearDownClass(cls):
+        if wine.WINE.present():
+            wine.end_server(plain_environment())
+
+    def setUp(self):
+        wine.WINE.require(self)
+        self.folder = tempfile.mkdtemp(prefix="crisis-e2e-windows-%s-" % type(self).__name__.lower())
+        self.addCleanup(shutil.rmtree, self.folder, True)
 
 
 def require(test_case):
