@@ -136,30 +136,36 @@ class Endings(InAFolder):
     KEYS = b"xnAnna\nNova\nk0nxU{\nk"  # seed 1's new campaign, up to its first hail
 
     def test_a_run_the_device_ends_is_recorded_to_that_end_and_checks(self):
-        self.file("keys", self.KEYS)
+        keys = self.file("keys", self.KEYS)
+        printed = os.path.join(self.folder, "out.txt")
+        # An output that is gone: a pipe whose reader has left before the game writes a byte.
+        reader, gone = os.pipe()
+        os.close(reader)
         cases = [
-            ("keys that run out", "ran-out.crec", "> out.txt", "its keys ran out", "keys-ran-out"),
-            # The reader leaves before the game's first words reach it.
-            ("an output that is gone", "gone.crec", "| true", "its output gone", "output-gone"),
+            ("keys that run out", "ran-out.crec", printed, "its keys ran out", "keys-ran-out"),
+            ("an output that is gone", "gone.crec", gone, "its output gone", "output-gone"),
         ]
         for name, recording, output, said, end in cases:
             with self.subTest(name):
-                command = '"$0" --plain --fast --seed 1 --record %s < keys %s' % (recording, output)
-                subprocess.run(["sh", "-c", command, CRISIS], cwd=self.folder, env=ENVIRONMENT,
-                               timeout=TIMEOUT, capture_output=True)
+                with open(keys, "rb") as given, \
+                        (open(output, "wb") if isinstance(output, str) else open(output, "wb", closefd=False)) as out:
+                    subprocess.run([CRISIS, "--plain", "--fast", "--seed", "1", "--record", recording],
+                                   cwd=self.folder, env=ENVIRONMENT, timeout=TIMEOUT, stdin=given,
+                                   stdout=out, stderr=subprocess.DEVNULL)
                 with open(os.path.join(self.folder, recording)) as file:
                     self.assertIn("\nend %s status 129 shows " % end, file.read())
                 status, out, errors = run(self.folder, ["--replay", recording, "--check"])
                 self.assertEqual((status, errors), (0, ""))
                 self.assertTrue(out.startswith("The replay matches the recording: ") and
                                 out.endswith(", %s\n" % said), out)
+        os.close(gone)
         # The transcript of keys that ran out, replayed, is the one the run printed.
-        with open(os.path.join(self.folder, "out.txt"), "rb") as file:
-            printed = file.read()
+        with open(printed, "rb") as file:
+            transcript = file.read()
         replayed = subprocess.run([CRISIS, "--replay", "ran-out.crec", "--plain", "--fast"],
                                   cwd=self.folder, capture_output=True, env=ENVIRONMENT,
                                   timeout=TIMEOUT, stdin=subprocess.DEVNULL)
-        self.assertEqual((replayed.returncode, replayed.stdout), (0, printed))
+        self.assertEqual((replayed.returncode, replayed.stdout), (0, transcript))
 
     def test_a_recording_that_cannot_be_written_says_so_however_the_run_ends(self):
         keys = self.file("keys", self.KEYS)
