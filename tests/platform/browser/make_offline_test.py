@@ -142,6 +142,10 @@ class SingleFile(Folder):
                       page)
         self.assertNotIn("manifest", page)
         self.assertNotIn("Download the game to play offline", page)
+        # The policy lets that script alone run, by its hash.
+        digest = base64.b64encode(hashlib.sha256(inside.group(2).encode()).digest()).decode()
+        self.assertIn('<meta http-equiv="Content-Security-Policy" content="script-src \'sha256-%s\' '
+                      '\'wasm-unsafe-eval\'; object-src \'none\'; base-uri \'none\'">' % digest, page)
         self.assertRegex(page, r'<details id="guide-link"><summary>How to play[^<]*</summary>\n<h2 id="how-to-play">')
         self.assertRegex(page, r'<details id="notices-link"><summary>Notices[^<]*</summary>\n<h2 id="notices">Notices')
 
@@ -155,6 +159,8 @@ class SingleFile(Folder):
             ("a page with its script twice", "index.html",
              index.replace('<script src="crisis.js"></script>', '<script src="crisis.js"></script>' * 2),
              "the script's element"),
+            ("a page whose policy does not let its own script run", "index.html",
+             index.replace("script-src 'self' ", "script-src 'none' "), "the policy's own script"),
             ("a guide whose ids the page has", "guide.html", GUIDE.replace('id="how-to-play"', 'id="log"'), "ids used twice"),
         ]
         for what, name, text, message in cases:
