@@ -16,16 +16,17 @@ GAME_OVER = "The game is over. Press a key or click to play again."
 HOUR = 3_600_000
 SEEDED_START = 1_796_083_200_000  # 2026-12-01 00:00 UTC, before any game the test plays
 # Games put into the page's storage as the page keeps them, in one transaction: [id, started,
-# first name, pinned, recording's bytes].
+# first name, whether pinned, the recording's bytes].
 SEED_GAMES = """
 const [games, done] = [arguments[0], arguments[arguments.length - 1]];
 const request = indexedDB.open("crisis-games", 1);
 request.onsuccess = () => {
-  const transaction = request.result.transaction(["games", "recordings"], "readwrite");
+  const transaction = request.result.transaction(["games", "recordings", "pins"], "readwrite");
   for (const [id, started, first, pinned, bytes] of games) {
     transaction.objectStore("games").put({id, name: id + ".crec", started, first, ship: "Kite", size: bytes.length,
-      seed: "7", daily: null, turns: 0, level: 0, score: 0, ended: "wrong-code", pinned});
+      seed: "7", daily: null, turns: 0, level: 0, score: 0, ended: "wrong-code"});
     transaction.objectStore("recordings").put(new Uint8Array(bytes), [id, 0]);
+    if (pinned) transaction.objectStore("pins").put(true, id);
   }
   transaction.oncomplete = () => { request.result.close(); done(true); };
   transaction.onerror = () => done(String(transaction.error));
@@ -108,7 +109,8 @@ class YourGames(unittest.TestCase):
                              "wrong code, pinned")
             # A game played is kept as it is played, and the oldest game not pinned goes.
             wrong_code_game(s)
-            s.wait_until(lambda: "seeded-001" not in [game["id"] for game in kept(s)], "the oldest dropped")
+            s.wait_until(lambda: "seeded-001" not in [game["id"] for game in kept(s)] and kept(s)[0]["ended"],
+                         "the oldest dropped, the game kept to its end")
             ids = [game["id"] for game in kept(s)]
             self.assertEqual(ids[1:], ["seeded-%03d" % n for n in range(100, 1, -1)] + ["seeded-000"])
             self.assertEqual(s.driver.execute_async_script(PIECES, "seeded-001"), 0)

@@ -7,10 +7,13 @@
 export const KEPT_GAMES = 100;
 const DATABASE = "crisis-games";
 const VERSION = 1;
-// The summaries, one a game, keyed by the game's id; and each game's recording in the pieces
-// it was stored in, keyed [id, piece number].
+// The summaries, one a game, keyed by the game's id, as the page writes them while the game is
+// played; each game's recording in the pieces it was stored in, keyed [id, piece number]; and
+// the ids of the games the player pinned, kept apart so that a game's summary is written
+// without reading what was stored before.
 const GAMES = "games";
 const RECORDINGS = "recordings";
+const PINS = "pins";
 
 // What a recording says of its game, read as its lines come: its seed, the day's game's date,
 // whether a key was read, and the last turn's number, level and score, or the end's.
@@ -77,9 +80,11 @@ function joined(pieces) {
 
 let database = null;  // the open storage; null where the browser refused it
 let memory = null;    // where there is no storage, the games of this page alone: id -> {game, pieces}
+let memoryPins = new Set();
 let ready = null;
-let games = [];       // the summaries listed, newest first
-let keepers = new Set();  // the games of this page still being written
+let games = [];       // the summaries listed, newest first, each with whether it is pinned
+const keepers = new Set();  // the games of this page being written
+let commits = 0;      // the first stores of this page's games that have completed
 let elements = null;
 let actions = null;
 let others = null;
@@ -133,6 +138,7 @@ function openDatabase() {
       const db = request.result;
       if (!db.objectStoreNames.contains(GAMES)) db.createObjectStore(GAMES, { keyPath: "id" });
       if (!db.objectStoreNames.contains(RECORDINGS)) db.createObjectStore(RECORDINGS);
+      if (!db.objectStoreNames.contains(PINS)) db.createObjectStore(PINS);
     };
     request.onsuccess = () => {
       database = request.result;
@@ -147,12 +153,14 @@ function say(words) {
   if (noteLine) noteLine.textContent = words;
 }
 
-// Settles once the transaction is done, with what `act` gave back.
+// A transaction over the three stores, begun now: `act` makes its requests; it settles once
+// the transaction is done, with the result of the request `act` gave back.
 function transact(mode, act) {
   return new Promise((resolve, reject) => {
-    const transaction = database.transaction([GAMES, RECORDINGS], mode);
-    const result = act(transaction.objectStore(GAMES), transaction.objectStore(RECORDINGS));
-    transaction.oncomplete = () => resolve(result && "result" in result ? result.result : result);
+    const transaction = database.transaction([GAMES, RECORDINGS, PINS], mode);
+    const request = act({ list: transaction.objectStore(GAMES), recordings: transaction.objectStore(RECORDINGS),
+      pins: transaction.objectStore(PINS) });
+    transaction.oncomplete = () => resolve(request ? request.result : undefined);
     transaction.onerror = () => reject(transaction.error);
     transaction.onabort = () => reject(transaction.error || new Error("the storage gave up"));
   });
@@ -166,16 +174,33 @@ function piecesOf(id) {
 export async function recordingOf(game) {
   await ready;
   if (memory) return joined(memory.has(game.id) ? memory.get(game.id).pieces : []);
-  return joined(await transact("readonly", (list, recordings) => recordings.getAll(piecesOf(game.id))));
+  return joined(await transact("readonly", (stores) => stores.recordings.getAll(piecesOf(game.id))));
 }
 
 async function readList() {
   await ready;
+  const seen = commits;
   try {
-    const all = memory ? [...memory.values()].map((entry) => entry.game)
-      : await transact("readonly", (list) => list.getAll());
+    let all, pins;
+    if (memory) {
+      all = [...memory.values()].map((entry) => entry.game);
+      pins = memoryPins;
+    } else {
+      let pinned;
+      all = await transact("readonly", (stores) => {
+        pinned = stores.pins.getAllKeys();
+        return stores.list.getAll();
+      });
+      pins = new Set(pinned.result);
+    }
     games = all.filter((game) => game && typeof game.id === "string" && Number.isFinite(game.started))
-      .sort((a, b) => b.started - a.started);
+      .map((game) => ({ ...game, pinned: pins.has(game.id) })).sort((a, b) => b.started - a.started);
+    // A game of this page deleted in another tab, or dropped there at the bound, stays deleted.
+    for (const keeper of keepers) {
+      if (keeper.committed !== null && keeper.committed <= seen && !games.some((game) => game.id === keeper.id)) {
+        keeper.forgotten = true;
+      }
+    }
   } catch (error) {
     say("The browser's storage could not be read (" + error + ").");
   }
@@ -191,18 +216,20 @@ function tellOtherTabs() {
   if (others) others.postMessage("changed");
 }
 
-// Drops the games beyond the bound, in this tab's storage.
-async function dropOldest() {
-  await refresh();
-  const dropped = droppedGames(games).filter((id) => ![...keepers].some((keeper) => keeper.id === id));
-  if (dropped.length === 0) return;
+// Deletes games, their recordings and their pins.
+async function deleteGames(ids) {
+  for (const keeper of keepers) if (ids.includes(keeper.id)) keeper.forgotten = true;
   if (memory) {
-    for (const id of dropped) memory.delete(id);
+    for (const id of ids) {
+      memory.delete(id);
+      memoryPins.delete(id);
+    }
   } else {
-    await transact("readwrite", (list, recordings) => {
-      for (const id of dropped) {
-        list.delete(id);
-        recordings.delete(piecesOf(id));
+    await transact("readwrite", (stores) => {
+      for (const id of ids) {
+        stores.list.delete(id);
+        stores.recordings.delete(piecesOf(id));
+        stores.pins.delete(id);
       }
     });
   }
@@ -210,11 +237,19 @@ async function dropOldest() {
   await refresh();
 }
 
-// A game being kept: its recording goes into the storage as it comes (a key at a time, a task
-// after it is written, and at once when the tab closes or is hidden), with its summary. Nothing
+// Drops the games beyond the bound, but for the ones this page is writing.
+async function dropOldest() {
+  await refresh();
+  const dropped = droppedGames(games).filter((id) => ![...keepers].some((keeper) => keeper.id === id));
+  if (dropped.length) await deleteGames(dropped);
+}
+
+// A game being kept: its recording goes into the storage as it comes (a task after it is
+// written, and at once when the tab closes or is hidden), with its summary, in one transaction
+// that asks nothing back, so that one begun as the tab closes needs no answer to finish. Nothing
 // is stored before the game reads its first key: a page opened and left keeps nothing.
 class Keeper {
-  constructor(name, started, kept) {
+  constructor(name, started, whole) {
     lastId += 1;
     this.id = new Date(started).toISOString() + "-" + Math.random().toString(36).slice(2, 8) + "-" + lastId;
     this.game = { id: this.id, name, started, first: "", ship: "", size: 0 };
@@ -222,11 +257,12 @@ class Keeper {
     this.waiting = [];      // what is written and not yet stored
     this.pieces = 0;        // stored
     this.changed = false;   // the summary has news to store
-    this.stored = false;    // the game is in the storage
+    this.stored = false;    // its first store is begun
+    this.committed = null;  // the number of its first store among the page's, once done
     this.forgotten = false; // deleted: nothing more is stored
     this.timer = null;
-    this.playing = !kept;
-    this.kept = kept;       // kept whole at once (a link's game), not as it is played
+    this.playing = !whole;
+    this.whole = whole;     // kept whole at once (a link's game), not as it is played
     keepers.add(this);
   }
 
@@ -250,7 +286,7 @@ class Keeper {
     this.playing = false;
     this.changed = true;
     this.store();
-    keepers.delete(this);
+    if (!this.stored || this.forgotten) keepers.delete(this);  // nothing more of it to store
   }
 
   soon() {
@@ -259,13 +295,13 @@ class Keeper {
 
   summary() {
     const { seed, daily, turns, level, score, ended } = this.reader.summary;
-    return { ...this.game, seed, daily, turns, level, score, ended, pinned: false };
+    return { ...this.game, seed, daily, turns, level, score, ended };
   }
 
   store() {
     clearTimeout(this.timer);
     this.timer = null;
-    if (this.forgotten || (!this.reader.summary.keys && !this.kept)) return;
+    if (this.forgotten || (!this.reader.summary.keys && !this.whole)) return;
     if (this.waiting.length === 0 && !this.changed) return;
     if (!database && !memory) {  // the storage is still opening
       ready.then(() => this.soon());
@@ -273,46 +309,39 @@ class Keeper {
     }
     const piece = this.waiting.length ? joined(this.waiting) : null;
     const number = this.pieces;
-    if (piece) this.pieces += 1;
     this.waiting = [];
     this.changed = false;
     const first = !this.stored;
-    this.stored = true;
-    const game = this.summary();
     if (memory) {
-      const entry = memory.get(this.id) || { game, pieces: [] };
-      entry.game = { ...game, pinned: entry.game.pinned };
+      const entry = memory.get(this.id) || { pieces: [] };
+      entry.game = this.summary();
       if (piece) entry.pieces.push(piece);
       memory.set(this.id, entry);
-      this.stored_(first);
-      return;
-    }
-    let transaction;
-    try {
-      transaction = database.transaction([GAMES, RECORDINGS], "readwrite");
-    } catch (error) {
-      say("The browser's storage could not keep this game (" + error + ").");
-      return;
-    }
-    const list = transaction.objectStore(GAMES);
-    const asked = list.get(this.id);
-    asked.onsuccess = () => {
-      // Deleted in another tab while it was played: it stays deleted.
-      if (!first && asked.result === undefined) {
-        this.forgotten = true;
-        transaction.abort();
+    } else {
+      let transaction;
+      try {
+        transaction = database.transaction([GAMES, RECORDINGS], "readwrite");
+        transaction.objectStore(GAMES).put(this.summary());
+        if (piece) transaction.objectStore(RECORDINGS).put(piece, [this.id, number]);
+      } catch (error) {
+        say("The browser's storage could not keep this game (" + error + ").");
         return;
       }
-      list.put({ ...game, pinned: asked.result ? asked.result.pinned === true : false });
-      if (piece) transaction.objectStore(RECORDINGS).put(piece, [this.id, number]);
-    };
-    transaction.oncomplete = () => this.stored_(first);
-    transaction.onabort = () => {
-      if (!this.forgotten) say("The browser's storage could not keep this game (" + transaction.error + ").");
-    };
+      transaction.oncomplete = () => this.done(first);
+      transaction.onabort = () => say("The browser's storage could not keep this game (" + transaction.error + ").");
+      if (transaction.commit) transaction.commit();  // asks nothing more: done now
+    }
+    if (piece) this.pieces += 1;
+    this.stored = true;
+    if (memory) this.done(first);
   }
 
-  stored_(first) {
+  done(first) {
+    if (first) {
+      commits += 1;
+      this.committed = commits;
+    }
+    if (!this.playing && !this.whole) keepers.delete(this);
     tellOtherTabs();
     if (first) dropOldest();
     else refresh();
@@ -330,7 +359,6 @@ export function keepRecording(name, bytes, first, ship) {
   const keeper = new Keeper(name, Date.now(), true);
   keeper.add(bytes);
   keeper.name(first, ship);
-  keeper.playing = false;
   keeper.store();
   return keeper;
 }
@@ -361,13 +389,13 @@ async function download(game) {
 }
 
 async function togglePin(game) {
-  const pinned = !game.pinned;
   if (memory) {
-    if (memory.has(game.id)) memory.get(game.id).game.pinned = pinned;
+    if (game.pinned) memoryPins.delete(game.id);
+    else memoryPins.add(game.id);
   } else {
-    await transact("readwrite", (list) => {
-      const asked = list.get(game.id);
-      asked.onsuccess = () => { if (asked.result) list.put({ ...asked.result, pinned }); };
+    await transact("readwrite", (stores) => {
+      if (game.pinned) stores.pins.delete(game.id);
+      else stores.pins.put(true, game.id);
     });
   }
   tellOtherTabs();
@@ -375,18 +403,8 @@ async function togglePin(game) {
 }
 
 async function remove(game) {
-  for (const keeper of keepers) if (keeper.id === game.id) keeper.forgotten = true;
-  if (memory) {
-    memory.delete(game.id);
-  } else {
-    await transact("readwrite", (list, recordings) => {
-      list.delete(game.id);
-      recordings.delete(piecesOf(game.id));
-    });
-  }
+  await deleteGames([game.id]);
   say("Deleted: " + describe(game) + ".");
-  tellOtherTabs();
-  await refresh();
 }
 
 // The list, newest first, with the game chosen before still chosen.

@@ -47,7 +47,7 @@ export function openRuns(parts) {
 // Replays the game of the link in the page's address, or refuses it, saying why.
 export async function openLink() {
   const linked = await readLink(location.href);
-  startRun({ name: LINK, bytes: linked.bytes, problem: linked.problem, link: true }, PLAYS_FAST || fastReplay());
+  startRun({ name: LINK, bytes: linked.bytes, problem: linked.problem, link: true }, fastReplay());
 }
 
 // What this run's recording holds: the one it replays, or the game's own so far.
@@ -133,11 +133,13 @@ export function fail(reason) {
 
 // A new game (the day's game where `daily`), or, given a recording the player opened ({name,
 // bytes}; from a link, {name, bytes, link: true}, or {name, problem, link: true} where it
-// carries none), its replay. A page opened as index.html?fast plays its games without delays
-// and tones, as crisis --fast does: for scripts and tests, which need no typed-out briefing.
+// carries none), its replay, without delays where `replayFast`. A page opened as index.html?fast
+// plays its games and replays without delays and tones, as crisis --fast does: for scripts and
+// tests, which need no typed-out briefing.
 const PLAYS_FAST = new URLSearchParams(location.search).has("fast");
 
-export function startRun(replay = null, fast = false, daily = false) {
+export function startRun(replay = null, replayFast = false, daily = false) {
+  const fast = replayFast || PLAYS_FAST;
   if (run && run.keeper && run.ended === null && !run.link) run.keeper.finish();
   run = {
     ended: null, replay: replay ? replay.name : null, said: { summary: "", problems: [] },
