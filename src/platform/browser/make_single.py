@@ -91,7 +91,7 @@ def single_page(folder, zopfli=None):
     game = base64.b64encode(gzipped(folder, "crisis.wasm", zopfli)).decode("ascii")
     guide = main_of(read(folder, "guide.html"), "guide.html")
     notices = main_of(read(folder, "notices.html"), "notices.html")
-    page = replace_once(page, r'<link rel="manifest"[^>]*>\n', "", "the manifest's link")
+    page = replace_once(page, r'<link rel="manifest"[^>]*>\n?', "", "the manifest's link")
     page = replace_once(page, r'<link rel="icon"[^>]*>', '<link rel="icon" href="data:image/png;base64,%s">' % icon,
                         "the icon's link")
     page = replace_once(page, r"</style>", EXTRA_STYLE + "</style>", "the style's end")
