@@ -261,6 +261,7 @@ class Keeper {
     this.committed = null;  // the number of its first store among the page's, once done
     this.forgotten = false; // deleted: nothing more is stored
     this.timer = null;
+    this.line = null;       // its line in the list, as last stored
     this.playing = !whole;
     this.whole = whole;     // kept whole at once (a link's game), not as it is played
     keepers.add(this);
@@ -312,6 +313,11 @@ class Keeper {
     this.waiting = [];
     this.changed = false;
     const first = !this.stored;
+    // The list is read again, here and in other tabs, only where the game's line in it changes
+    // (a turn, a name, its end), not at every key.
+    const line = describe(this.summary(), this.playing);
+    const news = line !== this.line;
+    this.line = line;
     if (memory) {
       const entry = memory.get(this.id) || { pieces: [] };
       entry.game = this.summary();
@@ -327,24 +333,24 @@ class Keeper {
         say("The browser's storage could not keep this game (" + error + ").");
         return;
       }
-      transaction.oncomplete = () => this.done(first);
+      transaction.oncomplete = () => this.done(first, news);
       transaction.onabort = () => say("The browser's storage could not keep this game (" + transaction.error + ").");
       if (transaction.commit) transaction.commit();  // asks nothing more: done now
     }
     if (piece) this.pieces += 1;
     this.stored = true;
-    if (memory) this.done(first);
+    if (memory) this.done(first, news);
   }
 
-  done(first) {
+  done(first, news) {
     if (first) {
       commits += 1;
       this.committed = commits;
     }
     if (!this.playing && !this.whole) keepers.delete(this);
-    tellOtherTabs();
+    if (news) tellOtherTabs();
     if (first) dropOldest();
-    else refresh();
+    else if (news) refresh();
   }
 }
 
