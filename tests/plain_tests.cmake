@@ -21,7 +21,8 @@ set(CRISIS_PLAIN_TESTS
   savegame/save_file_test.cpp savegame/save_format_test.cpp savegame/save_game_test.cpp
   recording/daily_game_test.cpp recording/recording_reader_test.cpp
   recording/recording_text_test.cpp recording/replay_test.cpp
-  program/deflate_test.cpp program/kept_games_test.cpp program/share_link_test.cpp
+  program/deflate_test.cpp program/kept_games_test.cpp program/session_test.cpp
+  program/share_link_test.cpp
   platform/text/key_decoder_test.cpp platform/text/key_input_test.cpp
   platform/text/plain_stream_test.cpp platform/text/screen_renderer_test.cpp
   platform/sound/tone_queue_test.cpp platform/sound/tone_renderer_test.cpp)

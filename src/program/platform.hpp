@@ -9,6 +9,7 @@
 
 #include "console/console.hpp"
 #include "game/file_store.hpp"
+#include "game/game.hpp"
 #include "program/options.hpp"
 #include "recording/closing_word.hpp"
 #include "recording/daily_game.hpp"
@@ -38,6 +39,9 @@ class Platform {
   // game began and its seed (KeptGameName), the oldest beyond the last KeptGamesLimit removed.
   // Null where the system keeps its games otherwise (the page).
   virtual std::unique_ptr<RecordingOutput> KeepGame(const UtcTime& begun, std::uint64_t seed) = 0;
+  // Who else follows the game as it is played or replayed (the page, for its list of games):
+  // told as the recording's observer is. Null: nobody.
+  virtual GameObserver* Watcher() { return nullptr; }
   // The time now, in UTC: the day's game takes its date, a kept game its name.
   virtual UtcTime Now() const { return UtcTimeNow(); }
   // The program and its version, as its recordings name it.

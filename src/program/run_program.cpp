@@ -65,5 +65,6 @@ int RunProgram(const Options& options, Platform& platform) {
                .ReplaySaves = replaySaves.get(),
                .Tell = [&platform, checked = options.Check](
                            const ClosingWord& word) { platform.Tell(word, checked); },
-               .Guide = platform.Guide()});
+               .Guide = platform.Guide(),
+               .Watcher = platform.Watcher()});
 }

@@ -40,6 +40,29 @@ class EndWords final : public GameObserver {
   Teller tell_;
 };
 
+// Tells the game's own observer (the recorder, the replay), then whoever else watches.
+class Watched final : public GameObserver {
+ public:
+  Watched(GameObserver& observer, GameObserver* watcher) : observer_(observer), watcher_(watcher) {}
+
+  void GameBegins(const GameState& state) override {
+    observer_.GameBegins(state);
+    if (watcher_ != nullptr) watcher_->GameBegins(state);
+  }
+  void TurnBegins(const GameState& state) override {
+    observer_.TurnBegins(state);
+    if (watcher_ != nullptr) watcher_->TurnBegins(state);
+  }
+  void GameEnds(const GameState& state) override {
+    observer_.GameEnds(state);
+    if (watcher_ != nullptr) watcher_->GameEnds(state);
+  }
+
+ private:
+  GameObserver& observer_;
+  GameObserver* watcher_;
+};
+
 [[noreturn]] void Play(ConsoleDevice& device, FileStore& files, GameObserver* observer,
                        std::uint64_t seed) {
   Console console(device);
@@ -57,15 +80,17 @@ void PlaySession(ConsoleDevice& device, FileStore& files, const SessionPlan& pla
   if (plan.Fast) played = &fast.emplace(device);
   if (plan.Replay != nullptr) {
     Replay replay(*played, *plan.Replay, plan.ReplaySaves, plan.Tell);
-    Play(replay, replay, &replay, plan.Replay->Header().Seed);
+    Watched watched(replay, plan.Watcher);
+    Play(replay, replay, &watched, plan.Replay->Header().Seed);
   }
   if (plan.Record != nullptr) {
     Recorder recorder(*played, files, *plan.Record,
                       {.Program = plan.Program, .Seed = plan.Seed, .Daily = plan.Daily}, plan.Tell);
-    EndWords words(&recorder, plan.Guide, plan.Tell);
+    Watched watched(recorder, plan.Watcher);
+    EndWords words(&watched, plan.Guide, plan.Tell);
     Play(recorder, recorder, &words, plan.Seed);
   }
-  EndWords words(nullptr, plan.Guide, plan.Tell);
+  EndWords words(plan.Watcher, plan.Guide, plan.Tell);
   Play(*played, files, &words, plan.Seed);
 }
 

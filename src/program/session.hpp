@@ -11,6 +11,7 @@
 
 #include "console/console.hpp"
 #include "game/file_store.hpp"
+#include "game/game.hpp"
 #include "recording/closing_word.hpp"
 #include "recording/daily_game.hpp"
 #include "recording/recording_reader.hpp"
@@ -26,6 +27,7 @@ struct SessionPlan {
   FileStore* ReplaySaves = nullptr;   // where a replayed game's saves go; none: nowhere
   Teller Tell;                        // what the recording or the replay says at the end
   std::string Guide;                  // where the player reads how to play
+  GameObserver* Watcher = nullptr;    // also told of the game as it goes, if anyone
 };
 
 // Plays the game as planned. Never returns: the device ends the run.

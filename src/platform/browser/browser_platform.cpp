@@ -35,7 +35,7 @@ class BrowserPlatform final : public Platform {
   std::unique_ptr<FileStore> FolderStore(const std::string& /*folder*/) override { return nullptr; }
 
   std::unique_ptr<RecordingOutput> RecordTo(const std::string& /*path*/) override {
-    return std::make_unique<PageRecording>();
+    return std::make_unique<PageRecording>(watcher_);
   }
 
   // The page keeps every game's recording itself, in the browser's storage.
@@ -43,6 +43,9 @@ class BrowserPlatform final : public Platform {
                                             std::uint64_t /*seed*/) override {
     return nullptr;
   }
+
+  // The page lists every game played or replayed by its names.
+  GameObserver* Watcher() override { return &watcher_; }
 
   std::string ProgramName() const override { return "crisis " CRISIS_VERSION " (web page)"; }
   std::string Guide() const override { return "linked on this page"; }
@@ -59,6 +62,7 @@ class BrowserPlatform final : public Platform {
   BrowserDevice device_;
   std::optional<WatchedPage> watched_;
   BrowserFileStore files_;
+  PageWatcher watcher_;
 };
 
 }  // namespace
@@ -71,6 +75,7 @@ Options PageOptions() {
   } else {
     options.Record = kPageRecording;  // every game, for the page to offer
     options.Fast = PagePlaysFast();
+    options.Daily = PagePlaysDaily();
   }
   return options;
 }

@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <string>
+#include <utility>
+
 // The page's side; `Module.page` is the page object that started this run (page_contract.hpp).
 // The bodies are JavaScript.
 // clang-format off
@@ -15,6 +18,12 @@ EM_JS(int, crisis_replay_wanted, (), { return Module.page.replay ? 1 : 0; });
 EM_JS(int, crisis_replay_fast, (), { return Module.page.replay && Module.page.replay.fast ? 1 : 0; });
 
 EM_JS(int, crisis_plays_fast, (), { return Module.page.fast ? 1 : 0; });
+
+EM_JS(int, crisis_plays_daily, (), { return Module.page.daily ? 1 : 0; });
+
+EM_JS(void, crisis_names, (const char* first, int firstLength, const char* ship, int shipLength), {
+  Module.page.names(HEAPU8.slice(first, first + firstLength), HEAPU8.slice(ship, ship + shipLength));
+});
 
 // Copies the recording's next bytes; 0 at its end.
 EM_JS(int, crisis_replay_fill, (char* into, int room), {
@@ -44,6 +53,7 @@ class PageReplayReading final : public FileReading {
 
 void PageRecording::Write(std::string_view text) {
   crisis_record(text.data(), static_cast<int>(text.size()));
+  watcher_.Follow();
 }
 
 bool PageHasReplay() {
@@ -56,6 +66,10 @@ bool PageReplayFast() {
 
 bool PagePlaysFast() {
   return crisis_plays_fast() != 0;
+}
+
+bool PagePlaysDaily() {
+  return crisis_plays_daily() != 0;
 }
 
 std::unique_ptr<FileReading> PageReplayFile() {
@@ -77,6 +91,16 @@ void WatchedPage::Show(const Screen& screen) {
 
 void WatchedPage::Wrote(OutputEvent event) {
   if (!holding_) Device().Wrote(event);
+}
+
+void PageWatcher::Follow() {
+  if (state_ == nullptr) return;
+  std::string names =
+      std::to_string(state_->FirstName.size()) + ":" + state_->FirstName + state_->ShipName;
+  if (names == told_) return;
+  told_ = std::move(names);
+  crisis_names(state_->FirstName.data(), static_cast<int>(state_->FirstName.size()),
+               state_->ShipName.data(), static_cast<int>(state_->ShipName.size()));
 }
 
 void TellThePage(const ClosingWord& word) {

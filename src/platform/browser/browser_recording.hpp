@@ -9,15 +9,35 @@
 #include <string_view>
 
 #include "game/file_store.hpp"
+#include "game/game.hpp"
 #include "recording/closing_word.hpp"
 #include "recording/forwarding_device.hpp"
 #include "recording/recording_writer.hpp"
 
-// The recording of this run, handed to the page as it is written.
+// Tells the page the names of the game played or replayed, for its list of games, as they
+// come: whenever the recording grows (a key at a time), at every turn and at the end.
+class PageWatcher final : public GameObserver {
+ public:
+  void GameBegins(const GameState& state) override { state_ = &state; }
+  void TurnBegins(const GameState& /*state*/) override { Follow(); }
+  void GameEnds(const GameState& /*state*/) override { Follow(); }
+  // Tells the names where they have changed since they were last told.
+  void Follow();
+
+ private:
+  const GameState* state_ = nullptr;
+  std::string told_;  // the names told last, the first's length before them
+};
+
+// The recording of this run, handed to the page as it is written; the game's names follow it.
 class PageRecording final : public RecordingOutput {
  public:
+  explicit PageRecording(PageWatcher& watcher) : watcher_(watcher) {}
   void Write(std::string_view text) override;
   std::string Failure() const override { return {}; }
+
+ private:
+  PageWatcher& watcher_;
 };
 
 // Whether the player opened a recording to replay in this run, and whether without delays.
@@ -25,6 +45,8 @@ bool PageHasReplay();
 bool PageReplayFast();
 // Whether the page asks for its game without delays and tones (index.html?fast).
 bool PagePlaysFast();
+// Whether the page asks for the day's game.
+bool PagePlaysDaily();
 
 // The recording the player opened, as a file to read.
 std::unique_ptr<FileReading> PageReplayFile();

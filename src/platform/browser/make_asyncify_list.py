@@ -11,7 +11,19 @@ that can wait makes every indirect call of that type a call that can wait. Read 
 as the build links it before Asyncify, its functions named (wasm-dis of a link with
 --profiling-funcs), so the names are the ones the optimiser keeps.
 
-usage: make_asyncify_list.py WASM_DIS MODULE.wasm OUTPUT_LIST SOURCE...
+WebAssembly's types are coarse (every pointer and int is an i32), so that rule alone takes calls
+for waiting that cannot be: Console::Put's call of the device's Wrote(OutputEvent) has the type
+of Delay(int). The same link's LLVM IR, after link-time optimisation (--ir: llvm-dis and
+llvm-cxxfilt of its .precodegen.bc), tells them apart: the same rule over the IR's function
+types, where a pointer is a pointer to its type, names a function that can wait only where the
+module's rule names it too, and the list holds the functions both name (each rule names all
+that can wait, so both together do). A C++ function's indirect call may be a virtual one, whose
+callee takes its own class where the call passes the base class: there the object's parameter
+(the first, or the second after a returned aggregate's place, sret) is any pointer; a C
+function's indirect calls (the C library's) take their types exactly.
+
+usage: make_asyncify_list.py WASM_DIS MODULE.wasm OUTPUT_LIST [--ir LLVM_DIS LLVM_CXXFILT
+       LINK.precodegen.bc] SOURCE...
 """
 
 import re
@@ -82,21 +94,206 @@ def async_js_names(sources):
     return names
 
 
+# The LLVM IR's tokens: names (%x, @x, quoted), words, numbers, punctuation.
+IR_TOKEN = re.compile(r'''[%@](?:"[^"]*"|[-\w.$]+)|"[^"]*"|\.\.\.|[-\w.$]+|[(){}\[\]<>,*=!#]''')
+# What may stand between "define", "declare" or "call" and the function's type.
+IR_WORDS = {
+    "tail", "musttail", "notail", "internal", "private", "external", "linkonce", "linkonce_odr", "weak", "weak_odr",
+    "common", "appending", "extern_weak", "available_externally", "default", "hidden", "protected", "dllimport",
+    "dllexport", "dso_local", "dso_preemptable", "fastcc", "ccc", "coldcc", "noundef", "zeroext", "signext",
+    "inreg", "noalias", "nonnull", "local_unnamed_addr", "unnamed_addr", "nnan", "ninf", "nsz", "arcp", "contract",
+    "afn", "reassoc", "fast",
+}
+IR_WORDS_WITH_VALUE = {"align", "dereferenceable", "dereferenceable_or_null", "addrspace", "cc"}
+CLOSING = {"(": ")", "[": "]", "{": "}", "<": ">"}
+
+
+def ir_type(tokens, at):
+    """The type at tokens[at], as a kind ("p:T" a pointer to T, a first-class type's name, "s" an
+    aggregate, "f" a function), where it ends, and a function type's result's kind."""
+    first = tokens[at]
+    if first in ("{", "[", "<"):
+        depth, end = 0, at
+        while True:
+            depth += 1 if tokens[end] in CLOSING else -1 if tokens[end] in CLOSING.values() else 0
+            end += 1
+            if depth == 0:
+                break
+        kind, spelled = "s", " ".join(tokens[at:end])
+    else:
+        kind, spelled, end = first, first, at + 1
+    result = None
+    while end < len(tokens):
+        if tokens[end] == "*":
+            kind, spelled, end = "p:" + spelled, spelled + "*", end + 1
+        elif tokens[end] == "addrspace":
+            end += 4
+        elif tokens[end] == "(":  # a function type; its pointer follows
+            depth = 0
+            while True:
+                depth += {"(": 1, ")": -1}.get(tokens[end], 0)
+                end += 1
+                if depth == 0:
+                    break
+            result, kind, spelled = kind, "f", "f"
+        else:
+            break
+    return kind, end, result
+
+
+def ir_skip_words(tokens, at):
+    while at < len(tokens):
+        if tokens[at] == "!":  # metadata: !dbg !N
+            at += 2
+        elif tokens[at] in IR_WORDS:
+            at += 1
+        elif tokens[at] in IR_WORDS_WITH_VALUE:
+            at += 2 if tokens[at + 1] != "(" else 4
+        else:
+            break
+    return at
+
+
+def ir_arguments(tokens, at):
+    """The kinds of the parenthesised arguments or parameters at tokens[at]: a returned
+    aggregate's place marked "sret:"; and where they end."""
+    kinds = []
+    at += 1
+    while tokens[at] != ")":
+        if tokens[at] == "...":
+            kinds.append("...")
+            at += 1
+        else:
+            kind, at, _ = ir_type(tokens, at)
+            kinds.append(kind)
+        depth = 0
+        while depth or tokens[at] not in (",", ")"):
+            if depth == 0 and tokens[at] == "sret":
+                kinds[-1] = "sret:" + kinds[-1]
+            depth += 1 if tokens[at] in CLOSING else -1 if tokens[at] in CLOSING.values() else 0
+            at += 1
+        if tokens[at] == ",":
+            at += 1
+    return kinds, at + 1
+
+
+def ir_signature(tokens, at):
+    """From after "define", "declare" or "call": ((result, parameters), the callee's token)."""
+    at = ir_skip_words(tokens, at)
+    result, end, returned = ir_type(tokens, at)
+    if result == "f":  # a call with its function type written whole (a varargs callee's)
+        result = returned
+    callee = tokens[end]
+    if callee == "bitcast":  # a direct call to a function of another type: bitcast (T* @f to U*)
+        inner = next(index for index in range(end, len(tokens)) if tokens[index].startswith("@"))
+        depth = 0
+        while True:
+            depth += {"(": 1, ")": -1}.get(tokens[end + 1], 0)
+            end += 1
+            if depth == 0:
+                break
+        callee = tokens[inner]
+    kinds, _ = ir_arguments(tokens, end + 1)
+    return (result, tuple(kinds)), callee
+
+
+def read_ir(text):
+    """{name: (signature, direct callees, indirect calls' signatures)} of the functions defined,
+    the signatures of those declared, and the names used other than as a call's callee."""
+    functions, declared, taken = {}, {}, set()
+    current = None
+    for line in text.split("\n"):
+        tokens = IR_TOKEN.findall(line)
+        if line.startswith(("define ", "declare ")):
+            signature, name = ir_signature(tokens, 1)
+            if line.startswith("define "):
+                current = functions[name] = (signature, set(), set())
+            else:
+                declared[name] = signature
+            continue
+        if line.startswith("}"):
+            current = None
+            continue
+        callee = None
+        if current is not None and "call" in tokens:
+            signature, callee = ir_signature(tokens, tokens.index("call") + 1)
+            if callee.startswith("%"):
+                current[2].add(signature)
+            else:
+                current[1].add(callee)
+        taken.update(token for token in tokens if token.startswith("@") and token != callee)
+    return functions, declared, taken
+
+
+def any_object(signature):
+    """The signature with its object's parameter any pointer, as a virtual call's callee has it."""
+    result, kinds = signature
+    at = 1 if kinds and kinds[0].startswith("sret:") else 0
+    if len(kinds) > at and kinds[at].startswith("p:"):
+        kinds = kinds[:at] + ("p",) + kinds[at + 1:]
+    return result, kinds
+
+
+def ir_waiting_functions(functions, declared, taken, waiting_imports):
+    """Every function of the IR that can wait, by its mangled name."""
+    def is_cxx(name):
+        return name.lstrip("@").strip('"').startswith("_Z")
+    signatures = {**declared, **{name: entry[0] for name, entry in functions.items()}}
+    waits = {"@" + name for name in waiting_imports}
+    changed = True
+    while changed:
+        changed = False
+        exact = {signatures[name] for name in waits & taken if name in signatures}
+        loose = {any_object(signature) for signature in exact}
+        for name, (_, callees, indirect) in functions.items():
+            if name in waits:
+                continue
+            reached = {any_object(signature) for signature in indirect} & loose if is_cxx(name) else indirect & exact
+            if callees & waits or reached:
+                waits.add(name)
+                changed = True
+    return {name.lstrip("@").strip('"') for name in waits - {"@" + name for name in waiting_imports}}
+
+
+def demangled(cxxfilt, names):
+    names = sorted(names)
+    shown = subprocess.run([cxxfilt], input="".join(name + "\n" for name in names), check=True,
+                           capture_output=True, text=True).stdout.split("\n")
+    return dict(zip(names, shown))
+
+
 def main():
-    if len(sys.argv) < 5:
-        sys.exit(__doc__.strip().splitlines()[-1])
-    wasm_dis, module, output = sys.argv[1:4]
+    arguments = sys.argv[1:]
+    ir = None
+    if len(arguments) > 4 and arguments[3] == "--ir":
+        ir = arguments[4:7]
+        arguments = arguments[:3] + arguments[7:]
+    if len(arguments) < 4:
+        sys.exit(__doc__.strip().splitlines()[-2])
+    wasm_dis, module, output = arguments[:3]
     text = subprocess.run([wasm_dis, module], check=True, capture_output=True, text=True).stdout
     functions, table, imports = read_module(text)
-    page_waits = async_js_names(sys.argv[4:])
+    page_waits = async_js_names(arguments[3:])
     missing = page_waits - imports
     if missing:
         sys.exit("make_asyncify_list.py: the module imports no %s" % ", ".join(sorted(missing)))
-    waits = waiting_functions(functions, table, imports & (page_waits | EMSCRIPTEN_WAITS))
+    waiting_imports = imports & (page_waits | EMSCRIPTEN_WAITS)
+    waits = [unescape(name) for name in waiting_functions(functions, table, waiting_imports)]
+    if ir:
+        llvm_dis, cxxfilt, bitcode = ir
+        ir_text = subprocess.run([llvm_dis, bitcode, "-o", "-"], check=True, capture_output=True, text=True).stdout
+        ir_functions, declared, taken = read_ir(ir_text)
+        if not ir_functions:
+            sys.exit("make_asyncify_list.py: no function in %s: the IR was read wrongly" % bitcode)
+        names = demangled(cxxfilt, {name.lstrip("@").strip('"') for name in ir_functions})
+        in_ir = set(names.values())
+        ir_waits = {names[name] for name in ir_waiting_functions(ir_functions, declared, taken, waiting_imports)}
+        # A function the IR does not define (none of the game's) keeps the module's verdict.
+        waits = [name for name in waits if name in ir_waits or name not in in_ir]
     if "main" not in waits:
         sys.exit("make_asyncify_list.py: main cannot wait: the module was read wrongly")
     with open(output, "w", encoding="utf-8") as listing:
-        listing.write("".join(unescape(name) + "\n" for name in waits))
+        listing.write("".join(name + "\n" for name in waits))
 
 
 if __name__ == "__main__":

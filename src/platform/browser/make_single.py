@@ -9,6 +9,9 @@ gzipped would carry a third more. The build gzips it with zopfli (--zopfli), who
 reader unpacks and which comes some 7% smaller than gzip -9's; base64 takes that into the file
 whole, as gzip over base64 finds nothing more to take out.
 
+The page's Content-Security-Policy lets its own script alone run: in the one file the script is
+inline, so the policy names it by its hash (SHA-256) in place of the page's 'self'.
+
 From the built page: what links to another file of the folder is replaced by what that file
 holds (the guide and the notices become sections that open in place); the manifest and the
 worker, which need a web server, are left out. Each replaced part must be found once, so a
@@ -19,6 +22,7 @@ usage: make_single.py [--zopfli ZOPFLI] PAGE_FOLDER OUTPUT_HTML
 
 import base64
 import gzip
+import hashlib
 import os
 import re
 import subprocess
@@ -68,6 +72,11 @@ def script_text(script):
     return script
 
 
+def script_hash(script):
+    """The policy's source for an inline script: its text's SHA-256, in base64."""
+    return "'sha256-%s'" % base64.b64encode(hashlib.sha256(script.encode("utf-8")).digest()).decode("ascii")
+
+
 def gzipped(folder, name, zopfli):
     """The file gzipped: by zopfli where given (its output the same on every run), else gzip -9."""
     if zopfli is None:
@@ -82,7 +91,7 @@ def single_page(folder, zopfli=None):
     game = base64.b64encode(gzipped(folder, "crisis.wasm", zopfli)).decode("ascii")
     guide = main_of(read(folder, "guide.html"), "guide.html")
     notices = main_of(read(folder, "notices.html"), "notices.html")
-    page = replace_once(page, r'<link rel="manifest"[^>]*>\n', "", "the manifest's link")
+    page = replace_once(page, r'<link rel="manifest"[^>]*>\n?', "", "the manifest's link")
     page = replace_once(page, r'<link rel="icon"[^>]*>', '<link rel="icon" href="data:image/png;base64,%s">' % icon,
                         "the icon's link")
     page = replace_once(page, r"</style>", EXTRA_STYLE + "</style>", "the style's end")
@@ -97,9 +106,12 @@ def single_page(folder, zopfli=None):
     twice = sorted({name for name in ids if ids.count(name) > 1})
     if twice:
         sys.exit("make_single.py: ids used twice in the one file: %s" % ", ".join(twice))
+    script = script_text(read(folder, "crisis.js"))
+    page = replace_once(page, r"script-src 'self' ", "script-src %s " % script_hash(script),
+                        "the policy's own script")
     return replace_once(page, r'<script src="crisis.js"></script>',
                         '<script id="crisis-wasm" type="application/gzip">%s</script>\n<script>%s</script>'
-                        % (game, script_text(read(folder, "crisis.js"))), "the script's element")
+                        % (game, script), "the script's element")
 
 
 def main():

@@ -16,13 +16,15 @@
 //   fast                         a game (no replay) with no delays and no tones
 //   keyPressed() -> bool         takes a key typed since the last wait, if there is one
 //   tell(summary, line)          the replay's or the recording's closing word
+//   daily                        a game (no replay) that is the day's game, seeded by today's date
+//   names(first, ship)           the game's two names, CP437 bytes, at each turn and at its end
 
 #include <array>
 #include <string_view>
 
-inline constexpr std::array<std::string_view, 13> PageMembers = {
-    "show",     "log",    "nextKey", "waitUntil", "tone",       "end",  "writeSave",
-    "readSave", "record", "replay",  "fast",      "keyPressed", "tell",
+inline constexpr std::array<std::string_view, 15> PageMembers = {
+    "show",   "log",    "nextKey", "waitUntil",  "tone", "end",   "writeSave", "readSave",
+    "record", "replay", "fast",    "keyPressed", "tell", "daily", "names",
 };
 
 // What a text handed to the page's log is: the game's text, the player's typing as the line

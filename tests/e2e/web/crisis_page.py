@@ -27,6 +27,8 @@ PAGE_FOLDER = os.environ.get("CRISIS_WEB_FOLDER", os.path.join(ROOT, "build", "w
 # The accessibility audit, from the npm registry (package.json and its lock file beside this).
 AXE_SCRIPT = os.path.join(HERE, "node_modules", "axe-core", "axe.min.js")
 AXE_MISSING = "axe-core is not installed: tools/install-deps --web (npm ci in tests/e2e/web)"
+# The terminal's program, for the tests that hold the page to it (its links, the day's game).
+NATIVE_BINARY = os.environ.get("CRISIS_BINARY", os.path.join(ROOT, "build", "test", "crisis"))
 DEFAULT_TIMEOUT = 15.0
 PALETTE = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
@@ -146,11 +148,21 @@ def serve(folder=PAGE_FOLDER):
         yield server.url
 
 
+def native_binary():
+    """The terminal's program, built by the test preset; a test that needs it fails, naming what
+    to build, where it is missing."""
+    if not os.access(NATIVE_BINARY, os.X_OK):
+        raise AssertionError("the terminal's program is not built at %s: cmake --workflow --preset test "
+                             "(or set CRISIS_BINARY)" % NATIVE_BINARY)
+    return NATIVE_BINARY
+
+
 def chromium_options(profile, network_log=False):
     webdriver = _import_selenium()
     options = webdriver.ChromeOptions()
-    if network_log:  # the DevTools protocol's Network events, read with network_events()
-        options.set_capability("goog:loggingPrefs", {"performance": "ALL"})
+    # The console, where the browser reports what the page's Content-Security-Policy refused; and
+    # with network_log, the DevTools protocol's Network events, read with network_events().
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL", **({"performance": "ALL"} if network_log else {})})
     options.binary_location = _chromium()
     for flag in ("--headless=new", "--disable-gpu", "--disable-background-networking",
                  '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1',
@@ -262,6 +274,7 @@ class PageSession:
         self.network_log = network_log
         self.profile = tempfile.mkdtemp(prefix="crisis-web-")
         self.driver = None
+        self.console = []  # the browser's console messages read so far
 
     def __enter__(self):
         webdriver = _import_selenium()
@@ -274,12 +287,28 @@ class PageSession:
         self.open()
         return self
 
-    def __exit__(self, *exc):
+    def __exit__(self, kind, *exc):
         try:
             if self.driver:
+                # Every test of the page runs under its Content-Security-Policy: one that refused
+                # something the page does fails it.
+                refused = [] if kind else self.policy_refusals()
                 self.driver.quit()
+                if refused:
+                    raise AssertionError("the page's Content-Security-Policy refused: %r" % refused)
         finally:
             shutil.rmtree(self.profile, ignore_errors=True)
+
+    def console_messages(self):
+        """The browser's console messages of the session so far."""
+        self.console.extend(entry["message"] for entry in self.driver.get_log("browser"))
+        return self.console
+
+    def policy_refusals(self):
+        """What the browser said it refused under the Content-Security-Policy, and forgets it."""
+        refused = [message for message in self.console_messages() if "Content Security Policy" in message]
+        self.console = [message for message in self.console if message not in refused]
+        return refused
 
     def open(self):
         self.driver.get(self.url)

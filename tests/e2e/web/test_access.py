@@ -355,8 +355,9 @@ class KeyboardOnly(unittest.TestCase):
             self.assertEqual(self.focused(s), "typing")
             self.assertTrue(self.outline_visible(s), "the game area shows that it has the focus")
             # The key row is one stop: its first button, until another is used.
-            controls = ["text-view", "Escape", "How to play", "open", "fast", "recording",
-                        "Download the game to play offline", "Notices"]
+            # Your games has none yet: its buttons for the game chosen wait, out of the way.
+            controls = ["text-view", "Escape", "How to play", "open", "fast", "recording", "daily", "share",
+                        "games", "Download the game to play offline", "Notices"]
             forward = [name for name in self.tab_round(s) if name != "the page"]
             self.assertEqual(forward, controls)
             backward = [name for name in self.tab_round(s, Keys.SHIFT) if name != "the page"]

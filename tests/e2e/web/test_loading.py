@@ -35,11 +35,11 @@ class CompiledGame(unittest.TestCase):
             self.assertRegex(reason(s), r"^The game stopped: crisis\.wasm is not WebAssembly")
 
 
-# A script of another origin's kind: a data: URL, as an extension's injected script is no file of
-# the page.
+# A script that is no file of the page, as an extension's injected script is not: served beside
+# the page, since the page's Content-Security-Policy lets a script of no other origin run.
 FOREIGN_SCRIPT = """
 const script = document.createElement("script");
-script.src = "data:text/javascript," + encodeURIComponent(arguments[0]);
+script.src = "foreign.js";
 document.head.appendChild(script);
 """
 
@@ -48,11 +48,17 @@ class ForeignScripts(unittest.TestCase):
     def test_an_error_thrown_by_a_script_not_the_pages_own_leaves_the_game_running(self):
         for name, body in (("a thrown error", "throw new Error('an extension broke')"),
                            ("a rejected promise", "Promise.reject(new Error('an extension broke'))")):
-            with self.subTest(name), serve() as url, PageSession(url) as s:
+            folder = tempfile.mkdtemp(prefix="crisis-web-foreign-")
+            self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+            for page_file in ("index.html", "crisis.js", "crisis.wasm"):
+                shutil.copy(os.path.join(PAGE_FOLDER, page_file), folder)
+            with open(os.path.join(folder, "foreign.js"), "w", encoding="utf-8") as file:
+                file.write(body + "\n")
+            with self.subTest(name), serve(folder) as url, PageSession(url) as s:
                 s.wait_for("Press any key to continue")
-                s.js(FOREIGN_SCRIPT, body)
-                s.wait_until(lambda: s.js("return document.querySelectorAll('script').length") >= 2,
-                             "the foreign script")
+                s.js(FOREIGN_SCRIPT)
+                s.wait_until(lambda: any("an extension broke" in line for line in s.console_messages()),
+                             "the foreign script's error")
                 s.type("x")
                 s.cursor_after("Do you wish to load a saved game? ")
                 self.assertIsNone(s.ended())

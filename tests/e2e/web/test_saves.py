@@ -126,17 +126,24 @@ def note(s):
 READ_WATCH = """
 window.recordsRead = [];
 window.listings = 0;
+// The saved games' storage alone (the page keeps its games in another).
+const ofSaves = (store) => store.transaction.db.name === "/saves";
 for (const name of ["get", "getAll", "openCursor"]) {
   for (const kind of [IDBObjectStore, IDBIndex]) {
     const original = kind.prototype[name];
     kind.prototype[name] = function (key) {
-      window.recordsRead.push(name === "get" ? String(key) : name + " of every record");
+      if (ofSaves(this instanceof IDBIndex ? this.objectStore : this)) {
+        window.recordsRead.push(name === "get" ? String(key) : name + " of every record");
+      }
       return original.apply(this, arguments);
     };
   }
 }
 const keys = IDBObjectStore.prototype.getAllKeys;
-IDBObjectStore.prototype.getAllKeys = function () { window.listings += 1; return keys.apply(this, arguments); };
+IDBObjectStore.prototype.getAllKeys = function () {
+  if (ofSaves(this)) window.listings += 1;
+  return keys.apply(this, arguments);
+};
 """
 
 MIB = 1024 * 1024

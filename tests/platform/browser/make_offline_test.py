@@ -1,6 +1,7 @@
 """The build's scripts for the page that plays offline: the worker's build hash (make_worker.py),
-the game in one file (make_single.py), the icons and manifest (make_icons.py) and the notices
-(make_notices.py), each run as the build runs it, on small folders of its own."""
+the game in one file (make_single.py), the icons and manifest (make_icons.py), the notices
+(make_notices.py) and the page without its layout's blanks (minify_html.py), each run as the
+build runs it, on small folders of its own."""
 
 import base64
 import gzip
@@ -20,6 +21,7 @@ BROWSER = os.path.join(ROOT, "src", "platform", "browser")
 sys.path.insert(0, BROWSER)
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "web"))
 import make_icons  # noqa: E402
+import minify_html  # noqa: E402
 import make_notices  # noqa: E402
 from crisis_page import png_pixels  # noqa: E402
 
@@ -142,6 +144,10 @@ class SingleFile(Folder):
                       page)
         self.assertNotIn("manifest", page)
         self.assertNotIn("Download the game to play offline", page)
+        # The policy lets that script alone run, by its hash.
+        digest = base64.b64encode(hashlib.sha256(inside.group(2).encode()).digest()).decode()
+        self.assertIn('<meta http-equiv="Content-Security-Policy" content="script-src \'sha256-%s\' '
+                      '\'wasm-unsafe-eval\'; object-src \'none\'; base-uri \'none\'">' % digest, page)
         self.assertRegex(page, r'<details id="guide-link"><summary>How to play[^<]*</summary>\n<h2 id="how-to-play">')
         self.assertRegex(page, r'<details id="notices-link"><summary>Notices[^<]*</summary>\n<h2 id="notices">Notices')
 
@@ -155,6 +161,8 @@ class SingleFile(Folder):
             ("a page with its script twice", "index.html",
              index.replace('<script src="crisis.js"></script>', '<script src="crisis.js"></script>' * 2),
              "the script's element"),
+            ("a page whose policy does not let its own script run", "index.html",
+             index.replace("script-src 'self' ", "script-src 'none' "), "the policy's own script"),
             ("a guide whose ids the page has", "guide.html", GUIDE.replace('id="how-to-play"', 'id="log"'), "ids used twice"),
         ]
         for what, name, text, message in cases:
@@ -217,6 +225,38 @@ class Notices(unittest.TestCase):
         body = make_notices.notices_body("Copyright: 2008 <Paul> & others", "GNU GENERAL PUBLIC LICENSE")
         self.assertIn("<pre>Copyright: 2008 &lt;Paul&gt; &amp; others</pre>", body)
         self.assertIn("<pre>GNU GENERAL PUBLIC LICENSE</pre>", body)
+
+
+class MinifiedPage(unittest.TestCase):
+    def test_comments_and_the_layouts_blanks_go_and_nothing_else(self):
+        cases = [
+            ("a comment", "<p>a<!-- the note's\n comment --> b</p>", "<p>a b</p>"),
+            ("blanks and line ends in text", "<p>Every   game\n      is kept</p>", "<p>Every game is kept</p>"),
+            ("between tags, one blank stays (it may show)", "<button>A</button>\n  <button>B</button>",
+             "<button>A</button> <button>B</button>"),
+            ("a style sheet's punctuation", "<style>\n  #a, #b { margin: 0; color: #fff; }\n  #log p:not(.x) > * { a: b }\n</style>",
+             "<style>#a,#b{margin:0;color:#fff}#log p:not(.x) > *{a:b}</style>"),
+            ("a style sheet's comments", "<style>/* why */ a { b: c; }</style>", "<style>a{b:c}</style>"),
+        ]
+        for what, page, expected in cases:
+            self.assertEqual(minify_html.minified(page), expected + "\n", what)
+
+    def test_a_page_whose_blanks_are_its_own_is_refused(self):
+        for page in ("<pre>  a\n  b</pre>", "<textarea>typed\n text</textarea>"):
+            with self.assertRaises(SystemExit):
+                minify_html.minified(page)
+        # An empty text field has no blanks to keep.
+        self.assertEqual(minify_html.minified('<textarea id="typing"></textarea>'), '<textarea id="typing"></textarea>\n')
+
+    def test_the_built_page_is_the_page_minified(self):
+        with open(os.path.join(BROWSER, "index.html"), encoding="utf-8") as file:
+            page = file.read()
+        small = minify_html.minified(page)
+        self.assertLess(len(small), len(page))
+        # Its ids, texts and attributes are all there.
+        self.assertEqual(re.findall(r'\bid="([^"]*)"', small), re.findall(r'\bid="([^"]*)"', page))
+        self.assertEqual(" ".join(re.sub(r"<[^>]*>", " ", re.sub(r"<style>.*?</style>", "", small, flags=re.S)).split()),
+                         " ".join(re.sub(r"<[^>]*>", " ", re.sub(r"<style>.*?</style>", "", re.sub(r"<!--.*?-->", "", page, flags=re.S), flags=re.S)).split()))
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 // call, and the numbers both sides pass.
 
 export const PAGE_MEMBERS = Object.freeze(["show", "log", "nextKey", "waitUntil", "tone", "end",
-  "writeSave", "readSave", "record", "replay", "fast", "keyPressed", "tell"]);
+  "writeSave", "readSave", "record", "replay", "fast", "keyPressed", "tell", "daily", "names"]);
 
 // What a text handed to the log is: the game's text, the player's typing as the line editor
 // echoed it, the text up to a cleared screen, and a wait for a key.

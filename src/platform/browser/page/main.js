@@ -4,13 +4,16 @@
 // is defined.
 
 import { byteOf } from "./codepage.js";
+import { gamesRead, openGames } from "./games.js";
 import { EXTENDED, bytesOfText, keyOf } from "./keys.js";
+import { carriesRecording } from "./links.js";
 import { openRecordings, recordingText, sortFiles } from "./recordings.js";
-import { fail, openRuns, press, runEnded, startRun } from "./runs.js";
+import { fail, openLink, openRuns, press, runEnded, startRun, thisRunsRecording } from "./runs.js";
 import { openFiles, openSaves, savedGames } from "./saves.js";
 import { openLog, showTextView } from "./log.js";
 import { openOffline } from "./offline.js";
 import { fitForTextView, openScreen, screenText } from "./screen.js";
+import { offerLink, openSharing } from "./sharing.js";
 import { startAudio } from "./sound.js";
 import { openStatus } from "./status.js";
 import { readKeys } from "./waiting.js";
@@ -30,13 +33,15 @@ function fromOwnFiles(place) {
 const SCROLLING_KEYS = ["ArrowUp", "ArrowDown", "PageUp", "PageDown", "Home", "End"];
 let input, log;
 
-// For scripts and tests: the screen, how the run ended, the saved games, the keys read.
+// For scripts and tests: the screen, how the run ended, the saved games, the keys read, this
+// game's recording, and the games kept (a promise of their summaries, read afresh).
 window.crisis = {
   screen: screenText,
   get ended() { return runEnded(); },
   files() { return savedGames().map((entry) => entry.name); },
   keys: readKeys,
   recording: recordingText,
+  games: gamesRead,
 };
 
 function typeText(text) {
@@ -161,6 +166,16 @@ function start() {
     document.getElementById("console"), document.getElementById("panel"), document.getElementById("tip"));
   openSaves(document.getElementById("saves"), document.getElementById("storage"));
   openRecordings(document.getElementById("recording"));
+  openSharing({ link: document.getElementById("link"), row: document.getElementById("shared"),
+    line: document.getElementById("sharing") });
+  const replayFast = () => document.getElementById("fast").checked;
+  const byId = (id) => document.getElementById(id);
+  openGames({ list: byId("games"), count: byId("games-count"), replay: byId("game-replay"),
+    download: byId("game-download"), share: byId("game-share"), pin: byId("game-pin"),
+    remove: byId("game-delete"), note: byId("games-note") }, {
+    replay: (recording) => { startRun(recording, replayFast()); input.focus(); },
+    share: (bytes) => offerLink(bytes, true),
+  });
   input = document.getElementById("typing");
   log = document.getElementById("log");
   openLog(log);
@@ -189,6 +204,13 @@ function start() {
     if (event.target.closest("button, a")) event.preventDefault();
   });
   document.getElementById("text-view").addEventListener("click", toggleTextView);
+  document.getElementById("daily").addEventListener("click", () => {
+    startRun(null, false, true);
+    input.focus();
+  });
+  document.getElementById("share").addEventListener("click", () => offerLink(thisRunsRecording(), true));
+  // A link opened in the page already open (only the fragment changed) is replayed too.
+  window.addEventListener("hashchange", () => { if (carriesRecording(location.hash)) openLink(); });
   // A tap on the text view gives the keys to the game, as one on the screen does; a drag
   // scrolls it.
   log.addEventListener("click", () => { if (!window.getSelection().toString()) input.focus(); });
@@ -210,7 +232,7 @@ function start() {
 
   input.focus();
   openStatus(document.getElementById("message"), document.getElementById("code"));
-  openRuns(document.getElementById("reason"));
+  openRuns({ reason: byId("reason"), keep: byId("keep-link"), kept: byId("kept"), fast: replayFast });
   openOffline(document.getElementById("news"), document.getElementById("keep"));
 }
 

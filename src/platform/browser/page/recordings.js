@@ -35,6 +35,17 @@ export function record(bytes) {
   parts.push(bytes);
 }
 
+// What the game has recorded so far.
+export function recorded() {
+  const bytes = new Uint8Array(parts.reduce((size, part) => size + part.length, 0));
+  let at = 0;
+  for (const part of parts) {
+    bytes.set(part, at);
+    at += part.length;
+  }
+  return bytes;
+}
+
 // What the game has recorded so far, as text; for scripts and tests.
 export function recordingText() {
   return parts.map((bytes) => new TextDecoder().decode(bytes)).join("");
