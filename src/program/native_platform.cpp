@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "program/share.hpp"
+#include "program/linked_recording.hpp"
 #include "program/share_link.hpp"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "program/share.hpp"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "program/deflate.hpp"
@@ -12,23 +12,6 @@
 #include "recording/recording.hpp"
 
 namespace {
-
-// Bytes in memory, read as a file.
-class BytesReading final : public FileReading {
- public:
-  explicit BytesReading(std::string bytes) : bytes_(std::move(bytes)) {}
-  std::ptrdiff_t Fill(char* into, std::size_t room) override {
-    const std::size_t count = std::min(room, bytes_.size() - next_);
-    std::memcpy(into, bytes_.data() + next_, count);
-    next_ += count;
-    return static_cast<std::ptrdiff_t>(count);
-  }
-  std::string Reason() const override { return {}; }
-
- private:
-  std::string bytes_;
-  std::size_t next_ = 0;
-};
 
 // A file's reading that keeps a copy of every byte it gives.
 class CopiedReading final : public FileReading {
@@ -89,16 +72,4 @@ int PrintShareLink(const Options& options, Platform& platform) {
   if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return 0;
   std::perror("crisis");
   return 1;
-}
-
-std::unique_ptr<FileReading> OpenShareLink(const std::string& link, std::string& reason) {
-  const std::optional<std::string> deflated = LinkedBytes(link, reason);
-  if (!deflated) return nullptr;
-  std::string problem;
-  std::optional<std::string> bytes = RawInflate(*deflated, RecordingLimit, problem);
-  if (!bytes) {
-    reason = "the link's recording is damaged: " + problem;
-    return nullptr;
-  }
-  return std::make_unique<BytesReading>(std::move(*bytes));
 }
