@@ -31,7 +31,6 @@ import time
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e", "web"))
 import crisis_page  # noqa: E402
-from screen_texts import verification_code  # noqa: E402  (the e2e folder, put on the path by crisis_page)
 
 PAGE_FILES = ("index.html", "crisis.js", "crisis.wasm")
 ONE_FILE_GOAL = 60_000
@@ -233,13 +232,7 @@ def main():
             print(f"main-thread task time over 5 s at the load question: {busy:.1f} ms (budget 50 ms)")
 
             # The briefing, typed out after the code.
-            s.type("n")
-            s.cursor_after("What is your first name? ")
-            s.line("Anna")
-            s.cursor_after("[No {The} in front of the name] ")
-            s.line("Nova")
-            s.wait_for("  Press any key to continue...")
-            code = verification_code(s.rows())
+            code = crisis_page.name_a_new_campaign(s)
             s.type("k")
             s.wait_for("Enter your verification code.")
             s.type(code)

@@ -141,6 +141,39 @@ class Server:
         self.stop()
 
 
+def to_the_load_question(s):
+    s.wait_for("Press any key to continue")
+    s.type("x")
+    s.cursor_after("Do you wish to load a saved game? ")
+
+
+def name_a_new_campaign(s, first="Anna"):
+    """From the load question: a new campaign, Anna (or `first`) of the Nova, to the screen of
+    its code; the code."""
+    from screen_texts import verification_code  # the e2e folder, on the path above
+    s.type("n")
+    s.cursor_after("What is your first name? ")
+    s.line(first)
+    s.cursor_after("[No {The} in front of the name] ")
+    s.line("Nova")
+    s.wait_for("  Press any key to continue...")
+    return verification_code(s.rows())
+
+
+def new_campaign_to_the_hail(s):
+    """From the title: a new campaign, Anna of the Nova, through the briefing to the first hail;
+    its code."""
+    to_the_load_question(s)
+    code = name_a_new_campaign(s)
+    s.type("k")
+    s.wait_for("Enter your verification code.")
+    s.line(code)
+    s.wait_for("GOOD LUCK!!!")
+    s.type("k")
+    s.wait_for("[Q]uit game")
+    return code
+
+
 @contextlib.contextmanager
 def serve(folder=PAGE_FOLDER):
     """The folder over http://127.0.0.1:<free port>/ while the block runs."""

@@ -17,7 +17,7 @@ import unittest
 
 import crisis_page
 from crisis_page import PageSession, Server, png_pixels
-from screen_texts import CODE_LABEL, verification_code
+from screen_texts import CODE_LABEL
 
 SOURCE = os.path.join(crisis_page.ROOT, "src", "platform", "browser")
 KEPT = "This browser now keeps the game: it plays here with no network too."
@@ -63,31 +63,6 @@ def wait_until_kept(s):
                  "the news that the game is kept")
 
 
-def to_the_load_question(s):
-    s.wait_for("Press any key to continue")
-    s.type("x")
-    s.cursor_after("Do you wish to load a saved game? ")
-
-
-def new_campaign_to_the_hail(s):
-    """A new campaign, Anna of the Nova, through the briefing; its code."""
-    to_the_load_question(s)
-    s.type("n")
-    s.cursor_after("What is your first name? ")
-    s.line("Anna")
-    s.cursor_after("[No {The} in front of the name] ")
-    s.line("Nova")
-    s.wait_for("  Press any key to continue...")
-    code = verification_code(s.rows())
-    s.type("k")
-    s.wait_for("Enter your verification code.")
-    s.line(code)
-    s.wait_for("GOOD LUCK!!!")
-    s.type("k")
-    s.wait_for("[Q]uit game")
-    return code
-
-
 def save_at_the_hail(s, name):
     from selenium.webdriver.common.keys import Keys
     s.press(Keys.DELETE)  # 0 and 83, "S"
@@ -98,7 +73,7 @@ def save_at_the_hail(s, name):
 
 
 def load(s, name, code):
-    to_the_load_question(s)
+    crisis_page.to_the_load_question(s)
     s.type("y")
     s.wait_for("What is the file name of the saved game?[No extension]")
     s.line(name)
@@ -122,12 +97,12 @@ class NoNetwork(unittest.TestCase):
         # test_campaign's); the address the worker keeps is the page's, with it or without.
         with Server() as server, PageSession(server.url + "?fast") as s:
             set_storage_permission(s, server.url.rstrip("/"), "denied")
-            to_the_load_question(s)
+            crisis_page.to_the_load_question(s)
             wait_until_kept(s)
             server.stop()
             s.reload()
             self.assertEqual(s.js("return navigator.serviceWorker.controller.scriptURL"), server.url + "worker.js")
-            code = new_campaign_to_the_hail(s)
+            code = crisis_page.new_campaign_to_the_hail(s)
             self.assertEqual(keep_line(s), "", "asked before the first save")
             save_at_the_hail(s, "AWAY")
             s.wait_until(lambda: keep_line(s) == NOT_KEPT, "the line that the browser would not promise")
@@ -168,7 +143,7 @@ class KeepingTheSaves(unittest.TestCase):
                 set_storage_permission(s, server.url.rstrip("/"), setting)
                 s.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": STORAGE_WATCH})
                 s.reload()
-                to_the_load_question(s)
+                crisis_page.to_the_load_question(s)
                 self.assertEqual((s.js("return window.storageAnswers"), keep_line(s)), ([], ""))
                 s.upload(paths[0])
                 s.wait_until(lambda: s.js("return window.storageAnswers.length") == len(answers),
@@ -421,7 +396,7 @@ class SubPath(unittest.TestCase):
                 server.stop()
                 s.reload()
                 self.assertEqual(s.js("return navigator.serviceWorker.controller.scriptURL"), url + "worker.js")
-                to_the_load_question(s)
+                crisis_page.to_the_load_question(s)
                 # A page of the site outside the game's folder is none of its worker's business.
                 self.assertEqual(s.js_async("fetch('/index.html').then(() => 'fetched', () => 'refused')"),
                                  "refused")
@@ -438,7 +413,7 @@ class OneFile(unittest.TestCase):
             file.write(SAVE)
         page = "file://" + os.path.join(folder, "crisis.html")
         with PageSession(page, network_log=True) as s:
-            to_the_load_question(s)
+            crisis_page.to_the_load_question(s)
             s.type("y")
             s.wait_for("What is the file name of the saved game?[No extension]")
             s.line("ABSENT")

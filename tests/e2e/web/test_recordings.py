@@ -113,12 +113,7 @@ class Recordings(unittest.TestCase):
                              ["crisis-recording 1", "program crisis %s (web page)"
                               % os.environ["CRISIS_VERSION"],
                               s.js("return window.crisis.recording()").split("\n")[2], "keys x"])
-            s.type("n")
-            s.cursor_after("What is your first name? ")
-            s.line("Anna")
-            s.cursor_after("[No {The} in front of the name] ")
-            s.line("Nova")
-            s.wait_for("  Press any key to continue...")
+            crisis_page.name_a_new_campaign(s)
             s.type("k")
             s.wait_for("Enter your verification code.")
             s.line("wrong")

@@ -23,7 +23,6 @@ from crisis_page import PageSession, Server
 
 import fake_clock  # noqa: E402  (tests/e2e, on the path through crisis_page)
 import recordings  # noqa: E402
-from screen_texts import verification_code  # noqa: E402
 
 GAME_OVER = "The game is over. Press a key or click to play again."
 POLICY = "script-src 'self' 'wasm-unsafe-eval'; object-src 'none'; base-uri 'none'"
@@ -53,27 +52,6 @@ def link_for(page, data):
 def linked_bytes(link):
     fragment = link.split("#r=", 1)[1]
     return zlib.decompress(base64.urlsafe_b64decode(fragment + "=" * (-len(fragment) % 4)), -15)
-
-
-def to_the_hail(s):
-    """A new campaign, Anna of the Nova, to the first hail: its code."""
-    s.wait_for("Press any key to continue")
-    s.type("x")
-    s.cursor_after("Do you wish to load a saved game? ")
-    s.type("n")
-    s.cursor_after("What is your first name? ")
-    s.line("Anna")
-    s.cursor_after("[No {The} in front of the name] ")
-    s.line("Nova")
-    s.wait_for("  Press any key to continue...")
-    code = verification_code(s.rows())
-    s.type("k")
-    s.wait_for("Enter your verification code.")
-    s.line(code)
-    s.wait_for("GOOD LUCK!!!")
-    s.type("k")
-    s.wait_for("[Q]uit game")
-    return code
 
 
 def share(s):
@@ -111,7 +89,7 @@ class Links(unittest.TestCase):
         with PageSession(self.page) as s:
             s.driver.execute_cdp_cmd("Browser.grantPermissions", {
                 "origin": self.server.url.rstrip("/"), "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-            to_the_hail(s)
+            crisis_page.new_campaign_to_the_hail(s)
             last = s.screen()  # the screen at the game's last key, which its replay ends on
             s.type("q")
             s.wait_until(lambda: s.ended() == 0, "the end of the game")
@@ -234,7 +212,7 @@ class TodaysGame(unittest.TestCase):
             s.driver.find_element("id", "daily").click()
             self.assertEqual(text_of(s, "message"),
                              "Today's game: the same campaign for everyone who plays it on this day (in UTC).")
-            code = to_the_hail(s)
+            code = crisis_page.new_campaign_to_the_hail(s)
             recorded = s.js("return window.crisis.recording()")
             day = re.search(r"\ndaily (\d{4})-(\d\d)-(\d\d)\n", recorded)
             self.assertIsNotNone(day, recorded[:200])
@@ -307,7 +285,7 @@ class Policy(unittest.TestCase):
     def test_the_page_lets_only_its_own_script_and_module_run(self):
         with Server() as server, PageSession(server.url + "?fast") as s:
             self.assertEqual(policy_of(s), POLICY)
-            to_the_hail(s)  # the page's own script and its WebAssembly run under it
+            crisis_page.new_campaign_to_the_hail(s)  # the page's own script and its WebAssembly run under it
             self.assertEqual(s.js("return document.querySelectorAll('[onclick], [onload], [onerror], [onkeydown]')"
                                   ".length"), 0)
             self.assert_enforced(s)
@@ -323,7 +301,7 @@ class Policy(unittest.TestCase):
         digest = base64.b64encode(hashlib.sha256(script[0].encode()).digest()).decode()
         with PageSession("file://" + os.path.join(folder, "crisis.html?fast")) as s:
             self.assertEqual(policy_of(s), POLICY.replace("'self'", "'sha256-%s'" % digest))
-            to_the_hail(s)
+            crisis_page.new_campaign_to_the_hail(s)
             self.assert_enforced(s)
 
 

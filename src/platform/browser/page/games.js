@@ -4,6 +4,8 @@
 // The list is made of the games' summaries alone (their date, names, level, score, turns and
 // end); a recording's bytes are read when it is replayed, downloaded or shared.
 
+import { openStorage } from "./storage.js";
+
 export const KEPT_GAMES = 100;
 const DATABASE = "crisis-games";
 const VERSION = 1;
@@ -120,33 +122,18 @@ export function openGames(parts, what) {
   });
 }
 
-function openDatabase() {
-  return new Promise((resolve) => {
-    const refused = (error) => {
-      memory = new Map();
-      say("The browser's storage refused to keep your games (" + error + "); they last only while this page is open.");
-      resolve();
-    };
-    let request;
-    try {
-      request = indexedDB.open(DATABASE, VERSION);
-    } catch (error) {
-      refused(error);
-      return;
-    }
-    request.onupgradeneeded = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains(GAMES)) db.createObjectStore(GAMES, { keyPath: "id" });
-      if (!db.objectStoreNames.contains(RECORDINGS)) db.createObjectStore(RECORDINGS);
-      if (!db.objectStoreNames.contains(PINS)) db.createObjectStore(PINS);
-    };
-    request.onsuccess = () => {
-      database = request.result;
-      database.onversionchange = () => database.close();
-      resolve();
-    };
-    request.onerror = () => refused(request.error);
+async function openDatabase() {
+  const opened = await openStorage(DATABASE, VERSION, (db) => {
+    if (!db.objectStoreNames.contains(GAMES)) db.createObjectStore(GAMES, { keyPath: "id" });
+    if (!db.objectStoreNames.contains(RECORDINGS)) db.createObjectStore(RECORDINGS);
+    if (!db.objectStoreNames.contains(PINS)) db.createObjectStore(PINS);
   });
+  if (opened.database) {
+    database = opened.database;
+    return;
+  }
+  memory = new Map();
+  say("The browser's storage refused to keep your games (" + opened.refused + "); they last only while this page is open.");
 }
 
 function say(words) {

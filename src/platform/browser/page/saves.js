@@ -9,6 +9,7 @@
 
 import { SaveAnswer } from "./contract.js";
 import { keepSavedGames } from "./offline.js";
+import { openStorage } from "./storage.js";
 
 const DATABASE = "/saves";
 const VERSION = 21;
@@ -108,35 +109,19 @@ export function openSaves(listElement, noteElement) {
   });
 }
 
-function openDatabase() {
-  return new Promise((resolve) => {
-    const refused = (error) => {
-      memory = new Map();
-      notes.refused = "The browser's storage refused the saved games (" + error +
-        "); they last only while this page is open.";
-      resolve();
-    };
-    let request;
-    try {
-      request = indexedDB.open(DATABASE, VERSION);
-    } catch (error) {
-      refused(error);
-      return;
+async function openDatabase() {
+  const opened = await openStorage(DATABASE, VERSION, (db) => {
+    if (!db.objectStoreNames.contains(STORE)) {
+      db.createObjectStore(STORE).createIndex("timestamp", "timestamp", { unique: false });
     }
-    request.onupgradeneeded = () => {
-      const db = request.result;
-      if (!db.objectStoreNames.contains(STORE)) {
-        db.createObjectStore(STORE).createIndex("timestamp", "timestamp", { unique: false });
-      }
-    };
-    request.onsuccess = () => {
-      database = request.result;
-      // A newer page in another tab wants the storage: this one lets go rather than hold it up.
-      database.onversionchange = () => database.close();
-      resolve();
-    };
-    request.onerror = () => refused(request.error);
   });
+  if (opened.database) {
+    database = opened.database;
+    return;
+  }
+  memory = new Map();
+  notes.refused = "The browser's storage refused the saved games (" + opened.refused +
+    "); they last only while this page is open.";
 }
 
 // Settles with the request's result once its transaction is done.
