@@ -42,15 +42,15 @@ class WindowsPlainPort final : public PlainPort {
     return ReadConsoleKeys(keys) ? Came::Input : Came::End;
   }
 
-  // Nobody reads any more: the game goes on until its keys end.
+  // False once nobody reads any more: the pipe's reader has gone. Another failure (a full
+  // disk) loses the bytes and the game goes on.
   bool Write(std::string_view bytes) override {
     if (bytes.empty() || output_ == INVALID_HANDLE_VALUE || output_ == nullptr) return true;
     if (outputIsConsole_) {
       WriteToConsole(output_, bytes);
-    } else {
-      WriteToFile(bytes);
+      return true;
     }
-    return true;
+    return WriteToFile(bytes);
   }
   bool PersonAtKeys() const override { return consoleInput_ != INVALID_HANDLE_VALUE; }
 
@@ -95,16 +95,22 @@ class WindowsPlainPort final : public PlainPort {
     return Came::Input;
   }
 
-  void WriteToFile(std::string_view bytes) {
+  // False where the output is a pipe whose reader has gone.
+  bool WriteToFile(std::string_view bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
       DWORD written = 0;
       const auto length = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1U << 20));
-      if (WriteFile(output_, bytes.data() + done, length, &written, nullptr) == 0 || written == 0) {
-        return;
+      if (WriteFile(output_, bytes.data() + done, length, &written, nullptr) == 0) {
+        // Windows says "the pipe is being closed"; Wine, that no process is on its other end.
+        const DWORD error = GetLastError();
+        return error != ERROR_NO_DATA && error != ERROR_PIPE_NOT_CONNECTED &&
+               error != ERROR_BROKEN_PIPE;
       }
+      if (written == 0) return true;
       done += written;
     }
+    return true;
   }
 
   HANDLE output_ = INVALID_HANDLE_VALUE;

@@ -12,6 +12,7 @@ or save are the system's own words, which differ between Linux and Windows.
 
 import os
 import re
+import subprocess
 import time
 import unittest
 
@@ -19,7 +20,8 @@ import windows_session  # noqa: F401  (puts the e2e folder on the path)
 import recordings
 import requirements
 from screen_texts import file_bytes, replay_over, wrong_code_words
-from windows_session import CRISIS_EXE, WINDOWS_MANUAL, InWine, WineSession, require, run
+from windows_session import (CRISIS_EXE, WINDOWS_MANUAL, InWine, WineSession, plain_environment,
+                             require, run)
 import wine
 
 TIMEOUT = 120
@@ -193,6 +195,28 @@ class Replays(InWine):
                 status, out, errors = run(self.folder, ["--replay", path, "--check"])
                 self.assertEqual((status, out), (1, b""))
                 self.assertTrue(errors.decode().startswith(said), errors.decode())
+
+    def test_a_run_whose_output_is_gone_is_recorded_to_that_end_and_checks(self):
+        keys = os.path.join(self.folder, "keys")
+        with open(keys, "wb") as file:
+            file.write(b"xnAnna\nNova\nk0nxU{\nk")
+        # A pipe whose reader has left before the game writes a byte.
+        reader, gone = os.pipe()
+        os.close(reader)
+        try:
+            with open(keys, "rb") as given:
+                ended = subprocess.run(["wine", CRISIS_EXE, "--plain", "--fast", "--seed", "1",
+                                        "--record", "gone.crec"], cwd=self.folder, stdin=given,
+                                       stdout=gone, stderr=subprocess.DEVNULL, timeout=TIMEOUT,
+                                       env=plain_environment())
+        finally:
+            os.close(gone)
+        self.assertEqual(ended.returncode, 129)
+        with open(os.path.join(self.folder, "gone.crec"), encoding="utf-8") as file:
+            self.assertIn("\nend output-gone status 129 shows ", file.read())
+        self.assertEqual(run(self.folder, ["--replay", "gone.crec", "--check"]),
+                         (0, b"The replay matches the recording: 0 turns, level 0, score 0, "
+                             b"its output gone\n", b""))
 
 
 class InWinesConsole(unittest.TestCase):
