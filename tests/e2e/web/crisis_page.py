@@ -160,6 +160,15 @@ def name_a_new_campaign(s, first="Anna"):
     return verification_code(s.rows())
 
 
+def end_with_a_wrong_code(s):
+    """From the screen of a new campaign's code: a wrong code typed, the game to its end."""
+    s.type("k")
+    s.wait_for("Enter your verification code.")
+    s.line("wrong")
+    s.wait_for("forgetting.", timeout=60)
+    s.type("k")
+    s.wait_until(lambda: s.ended() == 0, "the end of the game")
+
 def new_campaign_to_the_hail(s):
     """From the title: a new campaign, Anna of the Nova, through the briefing to the first hail;
     its code."""

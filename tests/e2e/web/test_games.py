@@ -67,12 +67,7 @@ def wrong_code_game(s, first="Anna"):
     """A new campaign whose code is typed wrong: a game of no turns, to its end."""
     crisis_page.to_the_load_question(s)
     crisis_page.name_a_new_campaign(s, first)
-    s.type("k")
-    s.wait_for("Enter your verification code.")
-    s.line("wrong")
-    s.wait_for("forgetting.", timeout=30)
-    s.type("k")
-    s.wait_until(lambda: s.ended() == 0, "the end of the game")
+    crisis_page.end_with_a_wrong_code(s)
 
 
 def offered_text(s, button):

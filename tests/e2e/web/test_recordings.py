@@ -114,12 +114,7 @@ class Recordings(unittest.TestCase):
                               % os.environ["CRISIS_VERSION"],
                               s.js("return window.crisis.recording()").split("\n")[2], "keys x"])
             crisis_page.name_a_new_campaign(s)
-            s.type("k")
-            s.wait_for("Enter your verification code.")
-            s.line("wrong")
-            s.wait_for("forgetting.", timeout=60)
-            s.type("k")
-            s.wait_until(lambda: s.ended() == 0, "the end of the game")
+            crisis_page.end_with_a_wrong_code(s)
             recorded = offered_recording(s)
             self.assertIn("\nkeys kwrong<Enter>\n", recorded)
             self.assertIn("\nend wrong-code status 0 turns 0 level 0 score 0 state ", recorded)
